@@ -1,0 +1,60 @@
+#include "shell.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStyleFactory>
+
+#include <exception>
+
+#include "form1.h"
+#include "guard.h"
+#include "regional.h"
+#include "numbers.h"
+
+QString TitleFromExecutable(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  const QString stem = name.left(name.indexOf(u'.'));
+  return stem.left(1) + stem.mid(1).toLower();
+}
+
+QString WithFinalPeriod(const QString& message) {
+  if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
+  return message;
+}
+
+void ShowErrorBox(const QString& message) {
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), WithFinalPeriod(message),
+                  QMessageBox::Ok, active);
+  box.setObjectName(QStringLiteral("ErrorBox"));
+  // The message may carry the learner's typed text, which must never be read as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+
+  if (active) active->activateWindow();
+  if (focus) focus->setFocus(Qt::OtherFocusReason);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(TitleFromExecutable(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()));
+  setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  InitFloatingPoint();
+  SetDecimalMark(SystemDecimalMark());
+  RegisterFontSubstitutes();
+  SetErrorReporter(ShowErrorBox);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ShowErrorBox(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ShowErrorBox(QStringLiteral("Unknown error"));
+  }
+  return false;
+}

@@ -1,0 +1,30 @@
+// The application shell: the application object, its title, and the error
+// box that shows every error escaping a handler.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+// The title derived from the executable's path: the file name cut before
+// its first ".", every character after the first in lower case.
+QString TitleFromExecutable(const QString& path);
+
+// The message as the error box shows it: a "." is added when the message is
+// not empty and its last character's code is above that of ".".
+QString WithFinalPeriod(const QString& message);
+
+// Shows the message in a modal error box captioned with the application's
+// title; afterwards the window that was active gets its focus back.
+void ShowErrorBox(const QString& message);
+
+class Application : public QApplication {
+  Q_OBJECT
+
+ public:
+  // Sets the title from argv[0], puts the floating-point unit and the
+  // decimal separator in order, and routes handler errors to ShowErrorBox.
+  Application(int& argc, char** argv);
+
+  // A last net only: handlers already report their own errors.
+  bool notify(QObject* receiver, QEvent* event) override;
+};

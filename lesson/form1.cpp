@@ -1,0 +1,92 @@
+#include "form1.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+
+#include "guard.h"
+#include "ui_form1.h"
+#include "regional.h"
+#include "numbers.h"
+#include "pictures.h"
+#include "widgets.h"
+
+void RegisterFontSubstitutes() {
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+  QFont::insertSubstitution(QStringLiteral("Georgia"), QStringLiteral("PT Serif"));
+}
+
+namespace {
+// Designer fonts carry only point sizes; the layout gives character heights
+// in pixels, so form1.ui names them in a "fontPixelSize" property.
+void ApplyPixelSizes(QWidget* root) {
+  QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  widgets.prepend(root);
+  for (QWidget* widget : widgets) {
+    const QVariant size = widget->property("fontPixelSize");
+    if (!size.isValid()) continue;
+    QFont font = widget->font();
+    font.setPixelSize(size.toInt());
+    widget->setFont(font);
+  }
+}
+
+template <class Control, class Signal>
+void Handle(TForm1* form, Control* control, Signal signal, void (TForm1::*handler)(QObject*)) {
+  QObject::connect(control, signal, form, [form, control, handler] {
+    RunGuarded([&] { (form->*handler)(control); });
+  });
+}
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TForm1>()),
+      decimalMarkReader_(SystemDecimalMark) {
+  ui->setupUi(this);
+  ApplyPixelSizes(this);
+  setFixedSize(size());
+  move(192, 114);
+  setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
+
+  Handle(this, ui->Edit1, &MemoryCell::clicked, &TForm1::Edit1Click);
+  Handle(this, ui->Edit2, &MemoryCell::clicked, &TForm1::Edit2Click);
+  Handle(this, ui->Edit3, &MemoryCell::clicked, &TForm1::Edit3Click);
+  Handle(this, ui->Memo1, &Memo::clicked, &TForm1::Memo1Click);
+  Handle(this, ui->SpeedButton1, &QAbstractButton::clicked, &TForm1::SpeedButton1Click);
+  Handle(this, ui->SpeedButton2, &QAbstractButton::clicked, &TForm1::SpeedButton2Click);
+  Handle(this, ui->SpeedButton3, &QAbstractButton::clicked, &TForm1::SpeedButton3Click);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetDecimalMarkReader(std::function<char16_t()> reader) { decimalMarkReader_ = std::move(reader); }
+
+bool TForm1::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::WindowActivate:
+      // Only the first activation; later ones return the focus to where it was.
+      if (!activated_) {
+        activated_ = true;
+        RunGuarded([this] { FormActivate(this); });
+      }
+      break;
+    case QEvent::LocaleChange:
+      RunGuarded([this] { SetDecimalMark(decimalMarkReader_()); });
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void TForm1::FocusSink() { ui->Edit4->setFocus(Qt::OtherFocusReason); }
+
+void TForm1::FormActivate(QObject*) { FocusSink(); }
+void TForm1::Edit1Click(QObject*) { FocusSink(); }
+void TForm1::Edit2Click(QObject*) { FocusSink(); }
+void TForm1::Edit3Click(QObject*) { FocusSink(); }
+void TForm1::Memo1Click(QObject*) { FocusSink(); }

@@ -1,0 +1,48 @@
+// The lesson window: the program listing, the memory cells, the screen and
+// the Start, Next and Stop buttons, laid out in form1.ui.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // How the window learns the decimal separator when the regional settings
+  // change; SystemDecimalMark unless a test puts another reading in.
+  void SetDecimalMarkReader(std::function<char16_t()> reader);
+
+  // Handlers, one per event, named after their control and event.
+  void FormActivate(QObject* Sender);
+  void Edit1Click(QObject* Sender);
+  void Edit2Click(QObject* Sender);
+  void Edit3Click(QObject* Sender);
+  void Memo1Click(QObject* Sender);
+  void SpeedButton1Click(QObject* Sender);
+  void SpeedButton2Click(QObject* Sender);
+  void SpeedButton3Click(QObject* Sender);
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void FocusSink();
+
+  std::unique_ptr<Ui::TForm1> ui;
+  std::function<char16_t()> decimalMarkReader_;
+  bool activated_ = false;
+};
+
+// Fonts the window asks for by name, and the free ones that stand in for
+// them where they are missing (Liberation's metric twins, PT Serif).
+void RegisterFontSubstitutes();

@@ -1,0 +1,33 @@
+#include "guard.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+ErrorReporter& Reporter() {
+  static ErrorReporter reporter = [](const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  };
+  return reporter;
+}
+}  // namespace
+
+void SetErrorReporter(ErrorReporter reporter) { Reporter() = std::move(reporter); }
+
+void ReportError(const QString& message) { Reporter()(message); }
+
+void RunGuarded(const std::function<void()>& handler) noexcept {
+  // The reporter itself may fail (a box that cannot be shown); that must not
+  // escape into Qt either.
+  try {
+    try {
+      handler();
+    } catch (const std::exception& error) {
+      ReportError(QString::fromUtf8(error.what()));
+    } catch (...) {
+      ReportError(QStringLiteral("Unknown error"));
+    }
+  } catch (...) {
+    std::fputs("An error could not be reported\n", stderr);
+  }
+}

@@ -1,0 +1,91 @@
+// The walk-through of the sample program: Start loads g, each Next executes
+// one statement of lines 5 to 8 and a fifth ends the program, Stop resets.
+// Errors are not caught here: they end the step where they arise, and what
+// was done before stays done.
+#include "form1.h"
+#include "numbers.h"
+#include "prompt.h"
+#include "ui_form1.h"
+#include "walkthrough.h"
+#include "widgets.h"
+
+int StepNo = 0;
+double Mass = 0;
+double Force = 0;
+
+namespace {
+QString FromUtf16(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Format(const char16_t* pattern, double value) { return FromUtf16(FormatByPattern(pattern, value)); }
+
+double ReadMass(const QString& text) {
+  return StoreDouble(TextToNumber(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                      static_cast<size_t>(text.size()))));
+}
+}  // namespace
+
+void TForm1::SpeedButton1Click(QObject*) {
+  StepNo = 0;
+  ui->SpeedButton1->setEnabled(false);
+  ui->SpeedButton2->setEnabled(true);
+  ui->Edit1->setText(QStringLiteral("9,81"));
+  SetColor(ui->Edit1, clYellow());
+}
+
+void TForm1::SpeedButton2Click(QObject*) {
+  StepNo = StepNo + 1;
+  if (StepNo == 1) {
+    SetColor(ui->Label11, clYellow());
+    SetColor(ui->Edit1, clInfoBk());
+    ui->Memo1->appendLine(QStringLiteral("Введіть масу: "));
+  }
+  if (StepNo == 2) {
+    SetColor(ui->Label11, clBtnFace());
+    SetColor(ui->Label12, clYellow());
+    Mass = ReadMass(PromptText(QStringLiteral("Введіть число"), QStringLiteral("Введіть масу"), QString()));
+    ui->Edit2->setText(Format(u"0.###", Mass));
+    SetColor(ui->Edit2, clYellow());
+    ui->Memo1->clear();
+    ui->Memo1->appendLine(QStringLiteral("Введіть масу: ") + ui->Edit2->text());
+  }
+  if (StepNo == 3) {
+    SetColor(ui->Label12, clBtnFace());
+    SetColor(ui->Label14, clYellow());
+    SetColor(ui->Edit2, clLime());
+    Force = StoreDouble(GravityConst * static_cast<Extended>(Mass));
+    ui->Edit3->setText(Format(u"0.#####", Force));
+    SetColor(ui->Edit1, clLightOrange());
+    SetColor(ui->Edit2, clLightOrange());
+    SetColor(ui->Edit3, clYellow());
+  }
+  if (StepNo == 4) {
+    SetColor(ui->Label14, clBtnFace());
+    SetColor(ui->Label16, clYellow());
+    ui->Memo1->appendLine(QStringLiteral("Сила тяжіння: ") + Format(u"#.#####", Force));
+    SetColor(ui->Edit1, clInfoBk());
+    SetColor(ui->Edit2, clInfoBk());
+    SetColor(ui->Edit3, clLightOrange());
+  }
+  if (StepNo == 5) {
+    SetColor(ui->Label16, clBtnFace());
+    ui->SpeedButton2->setEnabled(false);
+    SetColor(ui->Edit1, clInfoBk());
+    SetColor(ui->Edit2, clInfoBk());
+    SetColor(ui->Edit3, clInfoBk());
+  }
+}
+
+void TForm1::SpeedButton3Click(QObject*) {
+  StepNo = 0;
+  ui->SpeedButton1->setEnabled(true);
+  ui->SpeedButton2->setEnabled(false);
+  for (QWidget* line : {ui->Label11, ui->Label12, ui->Label14, ui->Label16}) SetColor(line, clBtnFace());
+  ui->Edit1->setText(QStringLiteral("   ?!"));
+  ui->Edit2->setText(QStringLiteral("   ?!"));
+  ui->Edit3->setText(QStringLiteral("        ?!"));
+  for (QWidget* cell : {ui->Edit1, ui->Edit2, ui->Edit3}) SetColor(cell, clInfoBk());
+  ui->Memo1->clear();
+  FocusSink();
+}

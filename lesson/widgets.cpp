@@ -1,0 +1,132 @@
+#include "widgets.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextBlock>
+
+QColor Color(const QWidget* control) { return control->palette().color(control->backgroundRole()); }
+
+void SetColor(QWidget* control, const QColor& color) {
+  QPalette palette = control->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, control->backgroundRole(), color);
+  control->setPalette(palette);
+}
+
+QColor clBtnFace() { return QApplication::palette().color(QPalette::Active, QPalette::Window); }
+QColor clInfoBk() { return QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase); }
+QColor clWindowText() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+
+BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(1);
+}
+
+void BevelPanel::setCaption(const QString& caption) {
+  caption_ = caption;
+  update();
+}
+
+void BevelPanel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  if (caption_.isEmpty()) return;
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+}
+
+OpaqueLabel::OpaqueLabel(QWidget* parent) : QLabel(parent) {
+  setBackgroundRole(QPalette::Window);
+  setAutoFillBackground(true);
+  setTextFormat(Qt::PlainText);
+}
+
+void OpaqueLabel::paintEvent(QPaintEvent*) {
+  // The background is already filled (autoFillBackground); only the text is ours.
+  QPainter painter(this);
+  const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+  if (isEnabled()) {
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), flags, text());
+    return;
+  }
+  painter.setPen(palette().color(QPalette::Light));
+  painter.drawText(rect().translated(1, 1), flags, text());
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawText(rect(), flags, text());
+}
+
+MemoryCell::MemoryCell(QWidget* parent) : QLineEdit(parent) {
+  setBackgroundRole(QPalette::Base);
+  QPalette palette = this->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, clInfoBk());
+    palette.setColor(group, QPalette::Text, clMaroon());
+  }
+  setPalette(palette);
+}
+
+void MemoryCell::mouseReleaseEvent(QMouseEvent* event) {
+  QLineEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) emit clicked();
+}
+
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WordWrap);
+  QPalette palette = this->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::Text, clWindowText());
+  setPalette(palette);
+}
+
+void Memo::appendLine(const QString& line) { appendPlainText(line); }
+
+QStringList Memo::lines() const {
+  QStringList result;
+  if (document()->isEmpty()) return result;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) result << block.text();
+  return result;
+}
+
+void Memo::mouseReleaseEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) emit clicked();
+}
+
+namespace {
+// The picture's bottom-left pixel names its transparent colour.
+QPixmap KeyedPixmap(const QImage& image) {
+  QPixmap pixmap = QPixmap::fromImage(image);
+  const QColor key = image.pixelColor(0, image.height() - 1);
+  pixmap.setMask(pixmap.createMaskFromColor(key, Qt::MaskInColor));
+  return pixmap;
+}
+}  // namespace
+
+PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void PictureButton::setPicture(ButtonPicture picture) {
+  normal_ = KeyedPixmap(ButtonImage(picture));
+  QStyleOption option;
+  option.initFrom(this);
+  disabled_ = style()->generatedIconPixmap(QIcon::Disabled, normal_, &option);
+  updateGeometry();
+  update();
+}
+
+QSize PictureButton::sizeHint() const { return normal_.isNull() ? QSize(16, 16) : normal_.size() + QSize(1, 1); }
+
+void PictureButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // A pressed button shows its picture one pixel down and right, as a push button sinks.
+  const QPoint at = isDown() ? QPoint(1, 1) : QPoint(0, 0);
+  painter.drawPixmap(at, isEnabled() ? normal_ : disabled_);
+}

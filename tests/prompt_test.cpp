@@ -1,0 +1,126 @@
+// The input dialog, driven as a learner would.
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+
+#include "prompt.h"
+#include "shell.h"
+#include "support.h"
+
+namespace {
+struct Seen {
+  QString title, prompt, selected, fieldText;
+  int maxLength = 0;
+  bool centred = false;
+};
+
+Seen Look(QWidget* modal) {
+  Seen seen;
+  seen.title = modal->windowTitle();
+  seen.prompt = modal->findChild<QLabel*>(QStringLiteral("Prompt"))->text();
+  auto* field = modal->findChild<QLineEdit*>(QStringLiteral("Value"));
+  seen.selected = field->selectedText();
+  seen.fieldText = field->text();
+  seen.maxLength = field->maxLength();
+  const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+  seen.centred = (modal->geometry().center() - centre).manhattanLength() <= 4;
+  return seen;
+}
+
+QPushButton* Button(QWidget* modal, QDialogButtonBox::StandardButton which) {
+  return modal->findChild<QDialogButtonBox*>()->button(which);
+}
+}  // namespace
+
+class PromptTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsCaptionPromptAndSelectedDefault() {
+    Seen seen;
+    ModalAnswer answer([&](QWidget* modal) {
+      seen = Look(modal);
+      QVERIFY(Button(modal, QDialogButtonBox::Ok)->isDefault());
+      QCOMPARE(Button(modal, QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+      QCOMPARE(Button(modal, QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+      QCOMPARE(modal->windowModality(), Qt::ApplicationModal);
+      Button(modal, QDialogButtonBox::Ok)->click();
+    });
+    const QString result = PromptText(QString::fromUtf16(u"Введіть число"), QString::fromUtf16(u"Введіть масу"),
+                                      QStringLiteral("12,5"));
+    QVERIFY(answer.answered());
+    QCOMPARE(seen.title, QString::fromUtf16(u"Введіть число"));
+    QCOMPARE(seen.prompt, QString::fromUtf16(u"Введіть масу"));
+    QCOMPARE(seen.fieldText, QStringLiteral("12,5"));
+    QCOMPARE(seen.selected, QStringLiteral("12,5"));
+    QCOMPARE(seen.maxLength, 255);
+    QVERIFY(seen.centred);
+    QCOMPARE(result, QStringLiteral("12,5"));
+  }
+
+  // How the dialog is left decides what it returns: the typed text only after OK.
+  void outcomes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("OK button") << "7,25" << "ok" << "7,25";
+    QTest::newRow("Enter") << "-3" << "enter" << "-3";
+    QTest::newRow("OK on an empty field") << "" << "ok" << "";
+    QTest::newRow("Cancel button") << "7,25" << "cancel" << "";
+    QTest::newRow("Escape") << "7,25" << "escape" << "";
+    QTest::newRow("close command") << "7,25" << "close" << "";
+    QTest::newRow("longer than allowed") << QString(300, u'9') << "ok" << QString(255, u'9');
+  }
+  void outcomes() {
+    QFETCH(QString, typed);
+    QFETCH(QString, how);
+    QFETCH(QString, result);
+    ModalAnswer answer([&](QWidget* modal) {
+      auto* field = modal->findChild<QLineEdit*>(QStringLiteral("Value"));
+      QTest::keyClicks(field, typed);
+      if (how == "ok") Button(modal, QDialogButtonBox::Ok)->click();
+      if (how == "enter") QTest::keyClick(field, Qt::Key_Return);
+      if (how == "cancel") Button(modal, QDialogButtonBox::Cancel)->click();
+      if (how == "escape") QTest::keyClick(field, Qt::Key_Escape);
+      if (how == "close") modal->close();
+    });
+    const QString got = PromptText(QStringLiteral("c"), QStringLiteral("p"), QString());
+    QVERIFY(answer.answered());
+    QCOMPARE(got, result);
+  }
+
+  void emptyDefaultLeavesAnEmptySelectedField() {
+    Seen seen;
+    ModalAnswer answer([&](QWidget* modal) {
+      seen = Look(modal);
+      modal->close();
+    });
+    QCOMPARE(PromptText(QStringLiteral("c"), QStringLiteral("p"), QString()), QString());
+    QVERIFY(answer.answered());
+    QCOMPARE(seen.fieldText, QString());
+    QCOMPARE(seen.selected, QString());
+  }
+
+  void typingReplacesTheSelectedDefault() {
+    ModalAnswer answer([](QWidget* modal) {
+      QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("Value")), QStringLiteral("5"));
+      Button(modal, QDialogButtonBox::Ok)->click();
+    });
+    QCOMPARE(PromptText(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("123")), QStringLiteral("5"));
+    QVERIFY(answer.answered());
+  }
+};
+
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  PromptTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "prompt_test.moc"

@@ -1,0 +1,123 @@
+// The shell: the title rule, and the error box every handler error reaches.
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+#include "guard.h"
+#include "shell.h"
+#include "support.h"
+
+class ShellTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void titleFromExecutable_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("upper case") << "MASS.EXE" << "Mass";
+    QTest::newRow("cut at the first dot") << "Demo.Gravity.exe" << "Demo";
+    QTest::newRow("directory dropped") << "/usr/local/bin/gravity" << "gravity";
+    QTest::newRow("dots in the directory") << "/opt/v1.2/GRAVITY" << "Gravity";
+    QTest::newRow("first character kept") << "mASS.exe" << "mass";
+    QTest::newRow("leading dot") << ".hidden" << "";
+    QTest::newRow("Cyrillic") << QString::fromUtf16(u"СИЛА.exe") << QString::fromUtf16(u"Сила");
+  }
+  void titleFromExecutable() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(TitleFromExecutable(path), title);
+  }
+
+  void finalPeriod_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "abc" << "abc.";
+    QTest::newRow("period") << "abc." << "abc.";
+    QTest::newRow("exclamation") << "abc!" << "abc!";
+    QTest::newRow("parenthesis") << "abc)" << "abc)";
+    QTest::newRow("comma") << "abc," << "abc,";
+    QTest::newRow("blank") << "abc " << "abc ";
+    QTest::newRow("question") << "abc?" << "abc?.";
+    QTest::newRow("colon") << "abc:" << "abc:.";
+    QTest::newRow("digit") << "abc1" << "abc1.";
+    QTest::newRow("apostrophe") << "'x'" << "'x'";
+    QTest::newRow("conversion message") << "'2.5' is not a valid floating point value"
+                                        << "'2.5' is not a valid floating point value.";
+    QTest::newRow("empty") << "" << "";
+  }
+  void finalPeriod() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(WithFinalPeriod(message), shown);
+  }
+
+  // A handler's exception reaches a plain-text, critical box captioned with
+  // the title; once it is dismissed the focus is back and events flow.
+  void errorBox_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("overflow") << "Floating point overflow" << "Floating point overflow.";
+    QTest::newRow("markup stays text") << "'<b>x</b><img src=a.png>' is not a valid floating point value"
+                                       << "'<b>x</b><img src=a.png>' is not a valid floating point value.";
+  }
+  void errorBox() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    second->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), second);
+
+    QString text, caption;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool windowBlocked = false;
+    ModalAnswer answer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      text = box->text();
+      caption = box->windowTitle();
+      format = box->textFormat();
+      icon = box->icon();
+      buttons = static_cast<int>(box->buttons().size());
+      windowBlocked = !window.isActiveWindow();
+      box->button(QMessageBox::Ok)->click();
+    });
+    RunGuarded([&] { throw std::runtime_error(message.toStdString()); });
+
+    QVERIFY(answer.answered());
+    QCOMPARE(text, shown);
+    QCOMPARE(caption, QApplication::applicationName());
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons, 1);
+    QVERIFY(windowBlocked);
+    QTRY_COMPARE(QApplication::focusWidget(), second);
+    // The event loop goes on: typing reaches the focused field.
+    QTest::keyClicks(second, QStringLiteral("ok"));
+    QCOMPARE(second->text(), QStringLiteral("ok"));
+  }
+
+  void applicationTitleIsTheExecutables() {
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("shell_test"));
+  }
+};
+
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  ShellTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "shell_test.moc"

@@ -1,0 +1,286 @@
+// The lesson window at rest: its controls as laid out, the fonts they get,
+// and the focus rule.
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "form1.h"
+#include "shell.h"
+#include "widgets.h"
+
+namespace {
+struct ControlRow {
+  const char* name;
+  const char* parent;
+  QRect geometry;
+  const char16_t* text;  // nullptr: the control shows no text of its own
+  bool enabled;
+  const char* family;
+  int pixelSize;
+  bool bold;
+  bool italic;
+};
+
+const ControlRow kControls[] = {
+    {"PageControl1", "Form1", {0, 0, 799, 494}, nullptr, true, "Arial", 13, false, false},
+    {"Panel1", "TabSheet1", {0, 43, 417, 374}, u"", true, "Arial", 13, false, false},
+    {"Label1", "Panel1", {8, 8, 13, 29}, u"1", false, "Arial", 24, true, false},
+    {"Label5", "Panel1", {32, 8, 245, 29}, u"program  Gravitation;", true, "Arial", 24, true, false},
+    {"Label2", "Panel1", {8, 40, 13, 29}, u"2", false, "Arial", 24, true, false},
+    {"Label6", "Panel1", {32, 40, 167, 29}, u"const   g=9.81;", true, "Arial", 24, true, false},
+    {"Label3", "Panel1", {8, 72, 13, 29}, u"3", false, "Arial", 24, true, false},
+    {"Label7", "Panel1", {32, 72, 169, 29}, u"var   m,F:  real;", true, "Arial", 24, true, false},
+    {"Label4", "Panel1", {8, 104, 13, 29}, u"4", false, "Arial", 24, true, false},
+    {"Label8", "Panel1", {32, 104, 65, 29}, u"begin", true, "Arial", 24, true, false},
+    {"Label9", "Panel1", {8, 136, 13, 29}, u"5", false, "Arial", 24, true, false},
+    {"Label11", "Panel1", {32, 136, 288, 29}, u"   Write('Введіть масу: ');", true, "Arial", 24, true, false},
+    {"Label10", "Panel1", {8, 168, 13, 29}, u"6", false, "Arial", 24, true, false},
+    {"Label12", "Panel1", {32, 168, 153, 29}, u"   ReadLn(m);", true, "Arial", 24, true, false},
+    {"Label13", "Panel1", {8, 200, 13, 29}, u"7", false, "Arial", 24, true, false},
+    {"Label14", "Panel1", {32, 200, 109, 29}, u"   F:=m*g;", true, "Arial", 24, true, false},
+    {"Label15", "Panel1", {8, 232, 13, 29}, u"8", false, "Arial", 24, true, false},
+    {"Label16", "Panel1", {32, 232, 382, 29}, u"   WriteLn('Сила тяжіння: ',F:0:4);", true, "Arial", 24, true, false},
+    {"Label17", "Panel1", {8, 264, 13, 29}, u"9", false, "Arial", 24, true, false},
+    {"Label18", "Panel1", {32, 264, 50, 29}, u"end.", true, "Arial", 24, true, false},
+    {"Panel2", "TabSheet1", {420, 43, 369, 198}, u"", true, "Arial", 13, false, false},
+    {"Label19", "Panel2", {8, 2, 95, 29}, u"Пам'ять", false, "Arial", 24, true, false},
+    {"Label20", "Panel2", {40, 40, 22, 29}, u"g:", false, "Arial", 24, true, false},
+    {"Label21", "Panel2", {192, 40, 28, 29}, u"m:", false, "Arial", 24, true, false},
+    {"Label22", "Panel2", {40, 104, 22, 29}, u"F:", false, "Arial", 24, true, false},
+    {"Label23", "Panel2", {8, 168, 71, 29}, u"Екран", false, "Arial", 24, true, false},
+    {"Edit1", "Panel2", {72, 40, 97, 45}, u"   ?!", true, "Arial", 32, true, false},
+    {"Edit2", "Panel2", {224, 40, 129, 45}, u"     ?!", true, "Arial", 32, true, false},
+    {"Edit3", "Panel2", {72, 104, 185, 45}, u"        ?!", true, "Arial", 32, true, false},
+    {"Panel3", "TabSheet1", {418, 240, 369, 175}, u"", true, "Arial", 13, false, false},
+    {"Memo1", "Panel3", {0, 0, 384, 175}, u"", true, "Arial", 24, true, false},
+    {"Panel4", "TabSheet1", {0, 420, 790, 43}, nullptr, true, "Arial", 13, false, false},
+    {"SpeedButton1", "Panel4", {56, 2, 80, 39}, nullptr, true, "Arial", 13, false, false},
+    {"SpeedButton2", "Panel4", {168, 2, 74, 39}, nullptr, false, "Arial", 13, false, false},
+    {"SpeedButton3", "Panel4", {280, 2, 74, 39}, nullptr, true, "Arial", 13, false, false},
+    {"Panel5", "TabSheet1", {0, 0, 793, 41}, u"Завдання: знайти силу F, з якою Земля притягує тіло масoю m.", true, "Georgia", 16, true, true},
+    {"Edit4", "Panel5", {24, 16, 0, 26}, u"", true, "Georgia", 16, true, true},
+    {"Memo2", "TabSheet2", {0, 0, 801, 465}, u"program  Gravitation;\nconst  g=9.81;\nvar  m,F:  real;\nbegin\n   Write('Введіть масу: ');\n   ReadLn(m);\n   F:=m*g;\n   WriteLn('Сила тяжіння: ',F:0:4);\nend.", true, "Arial", 24, true, false},
+};
+
+QString TextOf(const QWidget* w) {
+  if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text();
+  if (auto* memo = qobject_cast<const QPlainTextEdit*>(w)) return memo->toPlainText();
+  if (auto* panel = qobject_cast<const BevelPanel*>(w)) return panel->caption();
+  return {};
+}
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> form;
+
+  template <class T = QWidget>
+  T* control(const char* name) {
+    auto* w = form->findChild<T*>(QString::fromLatin1(name));
+    if (!w) qFatal("no control %s", name);
+    return w;
+  }
+
+ private slots:
+  void init() {
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  }
+  void cleanup() { form.reset(); }
+
+  void window() {
+    QCOMPARE(form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form->size(), QSize(800, 494));
+    QCOMPARE(form->minimumSize(), QSize(800, 494));
+    QCOMPARE(form->maximumSize(), QSize(800, 494));
+    QCOMPARE(form->pos(), QPoint(192, 114));
+    QCOMPARE(form->windowTitle(), QString::fromUtf16(u"Лінійний алгоритм. Сила тяжіння."));
+    const Qt::WindowFlags flags = form->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form->font().family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(form->font().pixelSize(), 13);
+    const QImage icon = form->windowIcon().pixmap(32, 32).toImage();
+    QCOMPARE(icon.size(), QSize(32, 32));
+
+    auto* pages = control<QTabWidget>("PageControl1");
+    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(pages->widget(0)->objectName(), QStringLiteral("TabSheet1"));
+    QCOMPARE(pages->widget(1)->objectName(), QStringLiteral("TabSheet2"));
+    QCOMPARE(pages->tabText(0), QString::fromUtf16(u"Демонстрація"));
+    QCOMPARE(pages->tabText(1), QString::fromUtf16(u"Текст програми"));
+  }
+
+  void controlTree() {
+    for (const ControlRow& row : kControls) {
+      const QString name = QString::fromLatin1(row.name);
+      QWidget* w = control(row.name);
+      QVERIFY2(w->parentWidget(), row.name);
+      QCOMPARE(w->parentWidget()->objectName(), QString::fromLatin1(row.parent));
+      QVERIFY2(w->geometry() == row.geometry,
+               qPrintable(name + QStringLiteral(": %1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())));
+      if (row.text) QCOMPARE(TextOf(w), QString::fromUtf16(row.text));
+      QVERIFY2(w->isEnabled() == row.enabled, row.name);
+      QCOMPARE(w->font().family(), QString::fromLatin1(row.family));
+      QVERIFY2(w->font().pixelSize() == row.pixelSize, qPrintable(name + QString::number(w->font().pixelSize())));
+      QVERIFY2(w->font().bold() == row.bold, row.name);
+      QVERIFY2(w->font().italic() == row.italic, row.name);
+    }
+  }
+
+  void panelFourCaptionStartsWith143Blanks() {
+    const QString caption = control<BevelPanel>("Panel4")->caption();
+    QCOMPARE(caption.left(143), QString(143, u' '));
+    QVERIFY(caption.size() > 143 && caption.at(143) != u' ');
+    // The visible words must lie right of the buttons and inside the panel.
+    auto* panel = control<BevelPanel>("Panel4");
+    const QFontMetrics metrics(panel->font());
+    const int width = metrics.horizontalAdvance(caption);
+    const int left = (panel->width() - width) / 2 + metrics.horizontalAdvance(caption.left(143));
+    QVERIFY2(left > control("SpeedButton3")->geometry().right(), qPrintable(QString::number(left)));
+    QVERIFY2(left + width - metrics.horizontalAdvance(caption.left(143)) < panel->width(), qPrintable(QString::number(width)));
+  }
+
+  void cellsAndScreensAreReadOnlyDisplays() {
+    for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
+      auto* cell = control<QLineEdit>(name);
+      QVERIFY(cell->isReadOnly());
+      QCOMPARE(Color(cell), clInfoBk());
+      QCOMPARE(cell->palette().color(QPalette::Text), QColor(128, 0, 0));
+      QCOMPARE(cell->layoutDirection(), Qt::LeftToRight);
+    }
+    for (const char* name : {"Memo1", "Memo2"}) {
+      auto* memo = control<QPlainTextEdit>(name);
+      QVERIFY(memo->isReadOnly());
+      QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+      QCOMPARE(memo->wordWrapMode(), QTextOption::WordWrap);
+      QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+      QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+    QVERIFY(control<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
+  }
+
+  void listingLabelsAreOpaqueAndLinesAtRest() {
+    for (int i = 1; i <= 23; ++i) {
+      auto* label = control<QLabel>(qPrintable(QStringLiteral("Label%1").arg(i)));
+      QVERIFY(label->autoFillBackground());
+    }
+    for (const char* name : {"Label11", "Label12", "Label14", "Label16"}) QCOMPARE(Color(control(name)), clBtnFace());
+  }
+
+  // The highlight of a line covers the caption's own extent, so each label's
+  // width must be its caption's width in the font it is drawn in.
+  void captionsFitTheirWidths() {
+    for (const ControlRow& row : kControls) {
+      auto* label = qobject_cast<QLabel*>(control(row.name));
+      if (!label) continue;
+      const int advance = QFontMetrics(label->font()).horizontalAdvance(label->text());
+      QVERIFY2(std::abs(advance - label->width()) <= 2,
+               qPrintable(QStringLiteral("%1: text %2 px, label %3 px").arg(row.name).arg(advance).arg(label->width())));
+    }
+  }
+
+  void fontsResolveToTheirStandIns() {
+    // Without the real fonts, the metric twins must be what is drawn.
+    const struct {
+      const char* control;
+      QStringList acceptable;
+    } rows[] = {
+        {"Label5", {"Arial", "Liberation Sans"}},
+        {"Panel5", {"Georgia", "PT Serif"}},
+    };
+    for (const auto& row : rows) {
+      const QString family = QFontInfo(control(row.control)->font()).family();
+      QVERIFY2(row.acceptable.contains(family), qPrintable(family));
+    }
+    QVERIFY(QStringList({"Times New Roman", "Liberation Serif"}).contains(QFontInfo(form->font()).family()));
+  }
+
+  void pictureButtons() {
+    const struct {
+      const char* name;
+      const char* accessible;
+      bool enabled;
+    } rows[] = {{"SpeedButton1", "Start", true}, {"SpeedButton2", "Next", false}, {"SpeedButton3", "Stop", true}};
+    for (const auto& row : rows) {
+      auto* button = control<QAbstractButton>(row.name);
+      QCOMPARE(button->text(), QString());
+      QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+      QCOMPARE(button->accessibleName(), QString::fromLatin1(row.accessible));
+      QCOMPARE(button->isEnabled(), row.enabled);
+    }
+    // A disabled button is drawn greyed: its rendering differs from the enabled one.
+    auto* next = control<QAbstractButton>("SpeedButton2");
+    const QImage greyed = next->grab().toImage();
+    next->setEnabled(true);
+    const QImage normal = next->grab().toImage();
+    QVERIFY(greyed != normal);
+  }
+
+  void focusGoesToTheSinkOnActivation() {
+    QCOMPARE(QApplication::focusWidget(), control("Edit4"));
+    QCOMPARE(control("Edit4")->width(), 0);
+  }
+
+  void clickOnACellOrTheScreenEndsOnTheSink() {
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Memo1"}) {
+      QWidget* target = control(name);
+      if (auto* memo = qobject_cast<QPlainTextEdit*>(target)) target = memo->viewport();
+      QTest::mousePress(target, Qt::LeftButton, {}, QPoint(10, 10));
+      QCOMPARE(QApplication::focusWidget(), control(name));
+      QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(10, 10));
+      QCOMPARE(QApplication::focusWidget(), control("Edit4"));
+    }
+  }
+
+  void tabWalksTheTabOrder() {
+    auto* tabs = control<QTabWidget>("PageControl1")->tabBar();
+    const QList<QWidget*> expected = {tabs, control("Edit1"), control("Edit2"), control("Edit3"), control("Memo1"),
+                                      control("Edit4")};
+    for (QWidget* next : expected) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+  }
+
+  void typingAndPastingChangeNothing() {
+    QApplication::clipboard()->setText(QStringLiteral("123"));
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Memo1", "Edit4"}) {
+      QWidget* w = control(name);
+      const QString before = TextOf(w);
+      w->setFocus(Qt::TabFocusReason);
+      QTest::keyClicks(w, QStringLiteral("42,5"));
+      QTest::keyClick(w, Qt::Key_Backspace);
+      QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(TextOf(w), before);
+    }
+  }
+
+  void secondTabShowsTheProgramText() {
+    auto* pages = control<QTabWidget>("PageControl1");
+    pages->setCurrentIndex(1);
+    QVERIFY(control("Memo2")->isVisible());
+    QCOMPARE(control<QPlainTextEdit>("Memo2")->document()->blockCount(), 9);
+  }
+};
+
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  WindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
