@@ -1,0 +1,233 @@
+#include "pictures.h"
+
+#include <cmath>
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QList>
+#include <QPainter>
+#include <QPen>
+#include <QPoint>
+#include <QPointF>
+#include <QPolygon>
+#include <QPolygonF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+namespace {
+
+constexpr QRgb kKey = qRgb(241, 240, 231);
+
+constexpr int kButtonHeight = 38;
+constexpr qreal kCornerRadius = 6.5;
+// The icon disc sits at the left, centred on the picture's middle row.
+constexpr qreal kDiscX = 17.0;
+constexpr qreal kDiscY = kButtonHeight / 2.0;
+constexpr qreal kDiscRadius = 11.5;
+constexpr qreal kFrameWidth = 1.5;
+
+// Edge pixels covered less than this are left to the background. Keeping
+// them would put faint, almost key-coloured dots around the button that
+// show as a light halo once the key colour is made transparent.
+constexpr int kMinEdgeCoverage = 110;
+
+const QColor kFrame(18, 42, 112);
+const QColor kText(12, 22, 62);
+
+QRectF ButtonRect(int width) { return QRectF(1.0, 1.0, width - 2.0, kButtonHeight - 2.0); }
+
+// How much of each pixel the rounded button covers, as alpha.
+QImage Silhouette(int width) {
+  QImage cover(width, kButtonHeight, QImage::Format_ARGB32_Premultiplied);
+  cover.fill(Qt::transparent);
+  QPainter p(&cover);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  p.drawRoundedRect(ButtonRect(width), kCornerRadius, kCornerRadius);
+  return cover;
+}
+
+void DrawFace(QPainter &p, int width) {
+  // The frame is whatever the face leaves uncovered: the canvas starts in
+  // the frame colour, so the silhouette's edge pixels are frame-coloured.
+  const QRectF face = ButtonRect(width).adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
+  QLinearGradient shade(face.topLeft(), face.bottomLeft());
+  shade.setColorAt(0.0, QColor(255, 255, 255));
+  shade.setColorAt(0.45, QColor(236, 241, 250));
+  shade.setColorAt(1.0, QColor(203, 214, 236));
+  p.setPen(Qt::NoPen);
+  p.setBrush(shade);
+  p.drawRoundedRect(face, kCornerRadius - kFrameWidth, kCornerRadius - kFrameWidth);
+}
+
+void DrawDisc(QPainter &p) {
+  const QRectF disc(kDiscX - kDiscRadius, kDiscY - kDiscRadius, 2 * kDiscRadius, 2 * kDiscRadius);
+  QLinearGradient shade(disc.topLeft(), disc.bottomLeft());
+  shade.setColorAt(0.0, QColor(52, 84, 160));
+  shade.setColorAt(1.0, QColor(10, 24, 78));
+  p.setPen(QPen(QColor(8, 18, 58), 1.0));
+  p.setBrush(shade);
+  p.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void DrawSymbol(QPainter &p, ButtonPicture which) {
+  const QPointF c(kDiscX, kDiscY);
+  switch (which) {
+    case ButtonPicture::Start: {
+      // Centroid on the disc centre, so the triangle looks centred.
+      const QPolygonF play{c + QPointF(-3.5, -6.5), c + QPointF(-3.5, 6.5), c + QPointF(7.0, 0.0)};
+      p.setPen(Qt::NoPen);
+      p.setBrush(Qt::white);
+      p.drawPolygon(play);
+      break;
+    }
+    case ButtonPicture::Next: {
+      const QPolygonF chevron{c + QPointF(-3.0, -6.0), c + QPointF(3.5, 0.0), c + QPointF(-3.0, 6.0)};
+      p.setPen(QPen(Qt::white, 3.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+      p.setBrush(Qt::NoBrush);
+      p.drawPolyline(chevron);
+      break;
+    }
+    case ButtonPicture::Stop:
+      // Whole pixels: a crisp square reads better than a blurred one.
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.fillRect(QRectF(c.x() - 5.0, c.y() - 5.0, 10.0, 10.0), Qt::white);
+      p.setRenderHint(QPainter::Antialiasing);
+      break;
+  }
+}
+
+void DrawWord(QPainter &p, int width, const QString &word) {
+  QFont font(QStringLiteral("Arial"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(13);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(kText);
+  const QFontMetricsF metrics(font);
+  // Equal room on both sides, between the disc and the frame.
+  const qreal left = kDiscX + kDiscRadius, right = ButtonRect(width).right() - kFrameWidth;
+  const QRectF ink = metrics.tightBoundingRect(word);
+  const qreal x = (left + right - ink.width()) / 2.0 - ink.left();
+  // Centre the capitals, not the line box: the words have no accents and
+  // only "Stop" has a descender.
+  const qreal baseline = kDiscY + metrics.capHeight() / 2.0;
+  p.drawText(QPointF(std::round(x), std::round(baseline)), word);
+}
+
+QString Word(ButtonPicture which) {
+  switch (which) {
+    case ButtonPicture::Start: return QStringLiteral("Start");
+    case ButtonPicture::Next: return QStringLiteral("Next");
+    case ButtonPicture::Stop: return QStringLiteral("Stop");
+  }
+  return {};
+}
+
+int Width(ButtonPicture which) { return which == ButtonPicture::Start ? 79 : 73; }
+
+int Mix(int over, int under, int alpha) { return (over * alpha + under * (255 - alpha) + 127) / 255; }
+
+}  // namespace
+
+QImage ButtonImage(ButtonPicture which) {
+  const int width = Width(which);
+  QImage face(width, kButtonHeight, QImage::Format_RGB32);
+  face.fill(kFrame);
+  {
+    QPainter p(&face);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    DrawFace(p, width);
+    DrawDisc(p);
+    DrawSymbol(p, which);
+    DrawWord(p, width, Word(which));
+  }
+  const QImage cover = Silhouette(width);
+
+  QImage out(width, kButtonHeight, QImage::Format_RGB888);
+  for (int y = 0; y < kButtonHeight; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int alpha = qAlpha(cover.pixel(x, y));
+      if (alpha < kMinEdgeCoverage) {
+        out.setPixel(x, y, kKey);
+        continue;
+      }
+      const QRgb c = face.pixel(x, y);
+      QRgb mixed = qRgb(Mix(qRed(c), qRed(kKey), alpha), Mix(qGreen(c), qGreen(kKey), alpha),
+                        Mix(qBlue(c), qBlue(kKey), alpha));
+      // The key colour inside the button would punch a hole in it.
+      if (mixed == kKey) mixed = qRgb(qRed(kKey), qGreen(kKey), qBlue(kKey) - 1);
+      out.setPixel(x, y, mixed);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Black, the eight dark colours, then their bright counterparts, in the
+// order of the VGA's text-mode attributes.
+QList<QRgb> VgaPalette() {
+  return {qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
+          qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
+          qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(255, 255, 0),
+          qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
+}
+
+}  // namespace
+
+// An apple falling towards the Earth: sky, the planet's curve at the bottom,
+// a downward arrow between them. Drawn without antialiasing in palette
+// colours only, so the conversion to indices loses nothing.
+QImage AppIconImage() {
+  const QList<QRgb> vga = VgaPalette();
+  const auto colour = [&vga](int index) { return QColor::fromRgb(vga[index]); };
+  constexpr int kMaroon = 1, kGreen = 2, kNavy = 4, kSilver = 7, kRed = 9, kLime = 10, kYellow = 11,
+                kBlue = 12, kAqua = 14, kWhite = 15;
+
+  QImage icon(32, 32, QImage::Format_RGB32);
+  icon.fill(colour(kNavy));
+  {
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing, false);
+
+    // A few stars make the navy read as sky.
+    for (const QPoint star : {QPoint(3, 4), QPoint(27, 3), QPoint(5, 17), QPoint(28, 14), QPoint(24, 20)})
+      p.fillRect(QRect(star, QSize(1, 1)), colour(kSilver));
+
+    // The Earth: a circle whose top shows as a curve, with a thin
+    // atmosphere and two continents.
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour(kAqua));
+    p.drawEllipse(QPoint(16, 51), 26, 26);
+    p.setBrush(colour(kBlue));
+    p.drawEllipse(QPoint(16, 51), 25, 25);
+    p.setBrush(colour(kGreen));
+    p.drawEllipse(QRect(3, 29, 9, 5));
+    p.drawEllipse(QRect(18, 28, 10, 6));
+    p.setBrush(colour(kLime));
+    p.drawEllipse(QRect(21, 29, 4, 2));
+
+    // The apple: red body with a dark edge, a stem and a leaf.
+    p.setPen(colour(kMaroon));
+    p.setBrush(colour(kRed));
+    p.drawEllipse(QRect(10, 3, 12, 11));
+    p.fillRect(QRect(13, 5, 2, 2), colour(kWhite));
+    p.fillRect(QRect(16, 1, 1, 3), colour(kMaroon));
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour(kLime));
+    p.drawPolygon(QPolygon{QPoint(17, 2), QPoint(20, 0), QPoint(22, 1), QPoint(19, 3)});
+
+    // The arrow of the pull, from under the apple to the atmosphere.
+    p.fillRect(QRect(15, 16, 3, 4), colour(kYellow));
+    p.setBrush(colour(kYellow));
+    p.drawPolygon(QPolygon{QPoint(11, 20), QPoint(21, 20), QPoint(16, 25)});
+  }
+  return icon.convertToFormat(QImage::Format_Indexed8, vga, Qt::ThresholdDither | Qt::AvoidDither);
+}
