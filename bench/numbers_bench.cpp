@@ -1,0 +1,136 @@
+// Speed of the number library against the C library on the same inputs:
+// TextToNumber against strtold, FormatByPattern against printf's %.17Le.
+// After the usual table it prints each pair's time ratio and flags those
+// above 1.5.
+
+#include "numbers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kSlowRatio = 1.5;
+
+// Texts with ',' as the separator; strtold reads the same with '.'.
+const std::vector<std::u16string> kShortTexts = {u"5", u"12,3456", u"-3", u"0,05", u"1e20"};
+const std::vector<std::u16string> kLongTexts = {
+    u"3,14159265358979323846264338327950288419e4000",
+    u"-98765432109876543210,987654321098765432e-4200",
+    u"0,000000000000123456789012345678901234567e-4900",
+    u"1,18973149535723176502126385303097020516e4932",
+    u"1234567890123456789012345678901234,5678e4800",
+    u"36451995318824746025284059336194198163990e-4991",
+};
+
+std::vector<std::string> ForStrtold(const std::vector<std::u16string>& texts) {
+  std::vector<std::string> out;
+  for (const std::u16string& t : texts) {
+    std::string s(t.begin(), t.end());
+    std::replace(s.begin(), s.end(), ',', '.');
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Doubles as the lesson stores them and extended values of every size.
+std::vector<Extended> DisplayValues() {
+  std::vector<Extended> v;
+  for (double mass : {5.0, 0.05, 12.3456, 0.4905, -3.0, 0.0004, 1e20})
+    v.push_back(StoreDouble(GravityConst * static_cast<Extended>(mass)));
+  for (double d : {0.4905, 1234567.0, 1e17, 1e308, 5e-324}) v.push_back(d);
+  for (Extended x : {GravityConst, 123456789012345678901.0L, 1e4000L, -3.3e-4000L, 0.0625L}) v.push_back(x);
+  return v;
+}
+
+void TextToNumberLoop(benchmark::State& state, const std::vector<std::u16string>& texts) {
+  SetDecimalMark(u',');
+  for (auto _ : state)
+    for (const std::u16string& t : texts) benchmark::DoNotOptimize(TextToNumber(t));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
+}
+
+void StrtoldLoop(benchmark::State& state, const std::vector<std::string>& texts) {
+  for (auto _ : state)
+    for (const std::string& t : texts) benchmark::DoNotOptimize(std::strtold(t.c_str(), nullptr));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
+}
+
+void FormatByPatternLoop(benchmark::State& state, const std::vector<Extended>& values) {
+  SetDecimalMark(u',');
+  for (auto _ : state)
+    for (Extended x : values) benchmark::DoNotOptimize(FormatByPattern(u"0.#####", x));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
+}
+
+void SnprintfLoop(benchmark::State& state, const std::vector<Extended>& values) {
+  char buf[64];
+  for (auto _ : state)
+    for (Extended x : values) {
+      std::snprintf(buf, sizeof buf, "%.17Le", x);
+      benchmark::DoNotOptimize(buf);
+    }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
+}
+
+// The console table as usual, and each benchmark's CPU time per iteration
+// kept for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const std::string name = run.benchmark_name();
+      const double t = run.GetAdjustedCPUTime();
+      auto [it, fresh] = times_.emplace(name, t);
+      if (!fresh) it->second = std::min(it->second, t);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Prints "ours / reference = r" for a pair that ran; true when r is too high.
+  bool PrintRatio(const std::string& ours, const std::string& reference, const char* label) const {
+    const auto a = times_.find(ours), b = times_.find(reference);
+    if (a == times_.end() || b == times_.end() || b->second <= 0) return false;
+    const double r = a->second / b->second;
+    std::printf("%s = %.2f%s\n", label, r, r > kSlowRatio ? "   ** above 1.5" : "");
+    return r > kSlowRatio;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitFloatingPoint();
+  const std::vector<std::string> shortC = ForStrtold(kShortTexts), longC = ForStrtold(kLongTexts);
+  const std::vector<Extended> values = DisplayValues();
+
+  benchmark::RegisterBenchmark("TextToNumber/short", TextToNumberLoop, kShortTexts);
+  benchmark::RegisterBenchmark("strtold/short", StrtoldLoop, shortC);
+  benchmark::RegisterBenchmark("TextToNumber/long", TextToNumberLoop, kLongTexts);
+  benchmark::RegisterBenchmark("strtold/long", StrtoldLoop, longC);
+  benchmark::RegisterBenchmark("FormatByPattern/0.#####", FormatByPatternLoop, values);
+  benchmark::RegisterBenchmark("snprintf/%.17Le", SnprintfLoop, values);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\n");
+  bool slow = reporter.PrintRatio("TextToNumber/short", "strtold/short", "TextToNumber / strtold (short texts)");
+  slow |= reporter.PrintRatio("TextToNumber/long", "strtold/long", "TextToNumber / strtold (long texts)");
+  slow |= reporter.PrintRatio("FormatByPattern/0.#####", "snprintf/%.17Le", "FormatByPattern / snprintf");
+  if (slow) std::printf("some ratios are above %.1f\n", kSlowRatio);
+  return 0;
+}

@@ -1,0 +1,762 @@
+// The number library checked against MPFR on large seeded samples: reading
+// texts into the extended format, storing into a double, and the display
+// digits of the three patterns. The expected results are built here from
+// MPFR alone, so a shared misunderstanding with the library cannot hide.
+//
+// The seed is printed; NUMBERS_ORACLE_SEED=<n> repeats a run.
+
+#include "numbers.h"
+
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// MPFR exponents count the significand as 0.1xxx, so the extended format's
+// smallest subnormal 2^-16445 has exponent -16444 and its largest finite
+// value exponent 16384; likewise -1073 and 1024 for the double.
+constexpr mpfr_exp_t kExtendedEmin = -16444;
+constexpr mpfr_exp_t kExtendedEmax = 16384;
+constexpr mpfr_exp_t kDoubleEmin = -1073;
+constexpr mpfr_exp_t kDoubleEmax = 1024;
+constexpr int kMaxReported = 20;
+
+using Rng = std::mt19937_64;
+
+std::uint64_t BaseSeed() {
+  static const std::uint64_t seed = [] {
+    const char* env = std::getenv("NUMBERS_ORACLE_SEED");
+    std::uint64_t s = env != nullptr ? std::strtoull(env, nullptr, 0) : 20240521;
+    std::printf("numbers oracle seed %llu (set NUMBERS_ORACLE_SEED to repeat or vary)\n",
+                static_cast<unsigned long long>(s));
+    return s;
+  }();
+  return seed;
+}
+
+// Each test draws from its own stream so that one can be repeated alone.
+Rng SeededRng(std::uint64_t salt) { return Rng(BaseSeed() ^ (salt * 0x9E3779B97F4A7C15ULL)); }
+
+class Mp {
+ public:
+  explicit Mp(mpfr_prec_t prec) { mpfr_init2(v_, prec); }
+  ~Mp() { mpfr_clear(v_); }
+  Mp(const Mp&) = delete;
+  Mp& operator=(const Mp&) = delete;
+  operator mpfr_ptr() { return v_; }
+
+ private:
+  mpfr_t v_;
+};
+
+class Mpz {
+ public:
+  Mpz() { mpz_init(v_); }
+  ~Mpz() { mpz_clear(v_); }
+  Mpz(const Mpz&) = delete;
+  Mpz& operator=(const Mpz&) = delete;
+  operator mpz_ptr() { return v_; }
+
+ private:
+  mpz_t v_;
+};
+
+// x holds a value rounded to its precision in MPFR's wide default range with
+// ternary value t; this rounds it once more as the IEEE format with the given
+// exponent range would, gradual underflow included. False means overflow.
+bool NarrowToFormat(mpfr_ptr x, int t, mpfr_exp_t emin, mpfr_exp_t emax) {
+  const mpfr_exp_t savedMin = mpfr_get_emin();
+  const mpfr_exp_t savedMax = mpfr_get_emax();
+  mpfr_set_emin(emin);
+  mpfr_set_emax(emax);
+  t = mpfr_check_range(x, t, MPFR_RNDN);
+  mpfr_subnormalize(x, t, MPFR_RNDN);
+  mpfr_set_emin(savedMin);
+  mpfr_set_emax(savedMax);
+  return !mpfr_inf_p(x);
+}
+
+std::string LongDoubleHex(Extended v) {
+  unsigned char b[10];
+  std::memcpy(b, &v, sizeof b);
+  char out[64];
+  std::snprintf(out, sizeof out, "%02x%02x:%02x%02x%02x%02x%02x%02x%02x%02x (%.21Lg)", b[9], b[8], b[7],
+                b[6], b[5], b[4], b[3], b[2], b[1], b[0], v);
+  return out;
+}
+
+std::string DoubleHex(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  char out[64];
+  std::snprintf(out, sizeof out, "%016llx (%.17g)", static_cast<unsigned long long>(bits), v);
+  return out;
+}
+
+bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The texts involved are ASCII.
+std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
+std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+// Counts mismatches, prints the first few in full and tells the loops when
+// to stop.
+class Mismatches {
+ public:
+  void Add(const std::string& what) {
+    if (++count_ <= kMaxReported) ADD_FAILURE() << what;
+  }
+  bool Enough() const { return count_ >= kMaxReported; }
+  int Count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+// Runs the call and compares its outcome with the oracle's: the value bit for
+// bit, or (want empty) the error Error; anything else is reported as `what`.
+template <class Error, class T, class Call, class Show>
+void CompareOutcome(Mismatches& bad, const std::string& what, const std::optional<T>& want, Call call, Show show,
+                    const std::string& expectedError) {
+  std::string got;
+  bool same;
+  try {
+    const T v = call();
+    same = want && SameBits(v, *want);
+    got = show(v);
+  } catch (const Error&) {
+    same = !want;
+    got = expectedError;
+  } catch (const std::exception& e) {
+    same = false;
+    got = std::string("unexpected exception: ") + e.what();
+  }
+  if (!same)
+    bad.Add(what + "\n  expected " + (want ? show(*want) : expectedError) + "\n  got      " + got);
+}
+
+// Restores the process-wide separator that the tests change.
+class NumbersOracle : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitFloatingPoint(); }
+  void TearDown() override { SetDecimalMark(u'.'); }
+};
+
+// Builds an extended value from its fields; the integer bit follows from the
+// exponent, so every result is a valid finite encoding.
+Extended FromFields(bool negative, unsigned biasedExponent, std::uint64_t fraction) {
+  std::uint64_t significand = fraction & 0x7FFFFFFFFFFFFFFFULL;
+  if (biasedExponent != 0) significand |= 0x8000000000000000ULL;
+  unsigned char b[sizeof(Extended)] = {};
+  std::memcpy(b, &significand, 8);
+  const unsigned top = (negative ? 0x8000u : 0u) | (biasedExponent & 0x7FFFu);
+  b[8] = static_cast<unsigned char>(top & 0xFF);
+  b[9] = static_cast<unsigned char>(top >> 8);
+  Extended v;
+  std::memcpy(&v, b, sizeof v);
+  return v;
+}
+
+Extended RandomExtended(Rng& rng, unsigned minBiased, unsigned maxBiased) {
+  const unsigned e = std::uniform_int_distribution<unsigned>(minBiased, maxBiased)(rng);
+  return FromFields(rng() & 1, e, rng());
+}
+
+double RandomFiniteDouble(Rng& rng, unsigned minBiased, unsigned maxBiased) {
+  const std::uint64_t e = std::uniform_int_distribution<unsigned>(minBiased, maxBiased)(rng);
+  const std::uint64_t bits = (rng() & 0x800FFFFFFFFFFFFFULL) | (e << 52);
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+std::string RandomDigits(Rng& rng, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Text to number
+
+// A text for TextToNumber and the same value spelled for mpfr_strtofr.
+struct TextCase {
+  std::u16string text;
+  std::string mpfrText;
+};
+
+// The exact decimal expansion of a binary value: value = 0.digits × 10^point,
+// no trailing zeros; digits is empty for zero.
+struct Decimal {
+  std::string digits;
+  long point = 0;
+};
+
+Decimal ExactDecimal(mpfr_ptr v) {
+  Decimal d;
+  if (mpfr_zero_p(v)) return d;  // its "exponent" is the range's minimum: 5^(2^30) would follow
+  Mpz m;
+  mpfr_exp_t e = mpfr_get_z_2exp(m, v);
+  mpz_abs(m, m);
+  long scale = 0;
+  if (e >= 0) {
+    mpz_mul_2exp(m, m, static_cast<mp_bitcnt_t>(e));
+  } else {
+    Mpz five;
+    mpz_ui_pow_ui(five, 5, static_cast<unsigned long>(-e));
+    mpz_mul(m, m, five);
+    scale = static_cast<long>(e);
+  }
+  std::string s(mpz_sizeinbase(m, 10) + 2, '\0');
+  mpz_get_str(s.data(), 10, m);
+  s.resize(std::strlen(s.c_str()));
+  d.point = static_cast<long>(s.size()) + scale;
+  s.erase(s.find_last_not_of('0') + 1);
+  d.digits = std::move(s);
+  return d;
+}
+
+// The digit string as an integer, one less; it must not be zero.
+std::string Decremented(std::string s) {
+  std::size_t i = s.size();
+  while (s[--i] == '0') s[i] = '9';
+  --s[i];
+  return s;
+}
+
+// Lays out sign, digits and decimal exponent as the learner might type them:
+// value = 0.digits × 10^point, the separator after `intDigits` digits (or
+// none when intDigits is the whole string and noMark), blanks around it, the
+// exponent letter in either case and with optional sign and leading zeros.
+class TextWriter {
+ public:
+  TextWriter(Rng& rng, char16_t mark) : rng_(rng), mark_(mark) {}
+
+  TextCase Write(char sign, const std::string& digits, long point, std::size_t intDigits, bool noMark) {
+    const long exponent = point - static_cast<long>(intDigits);
+    if (std::labs(exponent) > 4999) ADD_FAILURE() << "generator produced exponent " << exponent;
+    TextCase c;
+    std::string t(Chance(0.1) ? rng_() % 3 : 0, ' ');
+    if (sign != 0) t += sign;
+    t += digits.substr(0, intDigits);
+    if (!noMark || intDigits < digits.size()) {
+      t += '\x01';  // the separator, substituted below
+      t += digits.substr(intDigits);
+    }
+    if (exponent != 0 || Chance(0.1)) {
+      t += Chance(0.5) ? 'e' : 'E';
+      if (exponent < 0)
+        t += '-';
+      else if (Chance(0.2))
+        t += '+';
+      if (exponent != 0 || Chance(0.5)) {
+        t += std::string(Chance(0.1) ? rng_() % 3 : 0, '0');
+        t += std::to_string(std::labs(exponent));
+      }
+    }
+    t += std::string(Chance(0.1) ? rng_() % 3 : 0, ' ');
+    c.text = Widen(t);
+    std::replace(c.text.begin(), c.text.end(), u'\x01', mark_);
+
+    if (sign == '-') c.mpfrText = "-";
+    c.mpfrText += digits.empty() ? "0" : digits;
+    c.mpfrText += "e" + std::to_string(point - static_cast<long>(digits.size()));
+    return c;
+  }
+
+  // The decimal in a random layout whose written exponent stays in range.
+  TextCase WriteAnyLayout(char sign, const Decimal& d) {
+    const std::size_t len = d.digits.size();
+    std::size_t intDigits = std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(len, 40))(rng_);
+    if (std::labs(d.point - static_cast<long>(intDigits)) > 4999) intDigits = 0;
+    return Write(sign, d.digits, d.point, intDigits, false);
+  }
+
+  bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+  char RandomSign() {
+    const unsigned r = rng_() % 4;
+    return r == 0 ? '-' : r == 1 ? '+' : r == 2 ? '-' : 0;
+  }
+
+ private:
+  Rng& rng_;
+  char16_t mark_;
+};
+
+// Random digit strings of 1 to 40 digits, exponents across the whole range
+// and beyond it at both ends.
+void RandomTexts(Rng& rng, TextWriter& w, int count, const std::function<void(const TextCase&)>& check) {
+  for (int i = 0; i < count; ++i) {
+    const int len = static_cast<int>(rng() % 40) + 1;
+    std::string digits = RandomDigits(rng, len);
+    if (w.Chance(0.15)) digits.replace(0, rng() % digits.size(), rng() % len, '0');
+    if (w.Chance(0.1)) digits.replace(rng() % digits.size(), std::string::npos, len, '0');
+    digits.resize(std::min<std::size_t>(digits.size(), 40));
+    const bool noMark = w.Chance(0.3);
+    const std::size_t intDigits = noMark ? digits.size() : rng() % (digits.size() + 1);
+    long point;
+    if (w.Chance(0.35)) {
+      point = static_cast<long>(intDigits) + std::uniform_int_distribution<long>(-30, 30)(rng);
+    } else if (w.Chance(0.2)) {  // close to overflow or to the end of the subnormals
+      point = w.Chance(0.5) ? std::uniform_int_distribution<long>(4925, 4940)(rng)
+                            : std::uniform_int_distribution<long>(-4965, -4925)(rng);
+    } else {
+      point = std::uniform_int_distribution<long>(-4975, 4945)(rng);
+    }
+    point = std::clamp(point, static_cast<long>(intDigits) - 4999, static_cast<long>(intDigits) + 4999);
+    check(w.Write(w.RandomSign(), digits, point, intDigits, noMark));
+  }
+  // Long runs of zeros before, inside and after the significant digits.
+  for (int i = 0; i < count / 100; ++i) {
+    const std::size_t run = rng() % 6000;
+    std::string digits = std::string(run, '0') + RandomDigits(rng, static_cast<int>(rng() % 25) + 1);
+    if (w.Chance(0.5)) digits += std::string(rng() % 6000, '0');
+    const std::size_t intDigits = w.Chance(0.5) ? 0 : rng() % (digits.size() + 1);
+    const long point = static_cast<long>(run) + std::uniform_int_distribution<long>(-4990, 4950)(rng);
+    check(w.Write(w.RandomSign(), digits,
+                  std::clamp(point, static_cast<long>(intDigits) - 4999, static_cast<long>(intDigits) + 4999),
+                  intDigits, false));
+  }
+  check(w.Write(0, "", 0, 0, false));    // a lone separator
+  check(w.Write('-', "", 0, 0, false));  // negative zero
+}
+
+// Texts exactly halfway between two adjacent extended values, one decimal
+// unit in the last place above and below, and short truncations of them, for
+// the pair (lo, next above lo); next above the largest finite value is 2^16384.
+void HalfwayTexts(Rng& rng, TextWriter& w, Extended lo, bool padded,
+                  const std::function<void(const TextCase&)>& check) {
+  Mp mid(80);
+  mpfr_set_ld(mid, lo, MPFR_RNDN);
+  if (lo == LDBL_MAX) {
+    mpfr_set_ui_2exp(mid, 1, 16384, MPFR_RNDN);
+  } else {
+    mpfr_set_ld(mid, std::nextafterl(lo, INFINITY), MPFR_RNDN);
+  }
+  Mp lower(80);
+  mpfr_set_ld(lower, lo, MPFR_RNDN);
+  mpfr_add(mid, mid, lower, MPFR_RNDN);  // exact: 80 bits hold two 64-bit neighbours' sum
+  mpfr_div_2ui(mid, mid, 1, MPFR_RNDN);
+
+  Decimal exact = ExactDecimal(mid);
+  const char sign = w.RandomSign();
+  check(w.WriteAnyLayout(sign, exact));
+  Decimal above = exact;
+  above.digits += '1';
+  check(w.WriteAnyLayout(sign, above));
+  Decimal below = exact;
+  below.digits = Decremented(exact.digits) + '9';
+  check(w.WriteAnyLayout(sign, below));
+
+  // Past any cut a reader may make in very long mantissas (the deepest
+  // halfway points have 11,515 significant digits): trailing zeros keep the
+  // tie, a far nonzero digit breaks it.
+  if (padded) {
+    Decimal far = exact;
+    far.digits.append(12000, '0');
+    check(w.WriteAnyLayout(sign, far));
+    far.digits += '1';
+    check(w.WriteAnyLayout(sign, far));
+  }
+
+  if (exact.digits.size() > 20) {
+    Decimal cut = exact;
+    cut.digits.resize(std::uniform_int_distribution<std::size_t>(17, std::min<std::size_t>(40, exact.digits.size() - 1))(rng));
+    check(w.WriteAnyLayout(sign, cut));  // just below halfway
+    std::size_t i = cut.digits.size();
+    while (i > 0 && cut.digits[i - 1] == '9') cut.digits[--i] = '0';
+    if (i > 0) {
+      ++cut.digits[i - 1];
+      check(w.WriteAnyLayout(sign, cut));  // just above halfway
+    }
+  }
+}
+
+// The extended values themselves, written exactly and one decimal unit off.
+void ExactTexts(TextWriter& w, Extended v, const std::function<void(const TextCase&)>& check) {
+  Mp x(64);
+  mpfr_set_ld(x, v, MPFR_RNDN);
+  Decimal exact = ExactDecimal(x);
+  if (exact.digits.empty()) return;
+  const char sign = w.RandomSign();
+  check(w.WriteAnyLayout(sign, exact));
+  Decimal off = exact;
+  off.digits += '1';
+  check(w.WriteAnyLayout(sign, off));
+  off.digits = Decremented(exact.digits) + '9';
+  check(w.WriteAnyLayout(sign, off));
+}
+
+// The oracle for one text; false when the value exceeds the extended range.
+bool ExpectedExtended(const std::string& mpfrText, Extended& out) {
+  Mp x(64);
+  char* end = nullptr;
+  const int t = mpfr_strtofr(x, mpfrText.c_str(), &end, 10, MPFR_RNDN);
+  EXPECT_EQ(*end, '\0') << "oracle could not read " << mpfrText;
+  if (!NarrowToFormat(x, t, kExtendedEmin, kExtendedEmax)) return false;
+  out = mpfr_get_ld(x, MPFR_RNDN);
+  return true;
+}
+
+TEST_F(NumbersOracle, TextToNumberIsCorrectlyRoundedToExtended) {
+  // The oracle's own footing: boundary texts give the format's known values.
+  Extended probe = 0;
+  ASSERT_TRUE(ExpectedExtended("3645199531882474602528405933619419816e-4987", probe));
+  EXPECT_TRUE(SameBits(probe, LDBL_TRUE_MIN)) << LongDoubleHex(probe);
+  ASSERT_TRUE(ExpectedExtended("1822599765941237301264202966809709908e-4987", probe));  // just below half of it
+  EXPECT_TRUE(SameBits(probe, 0.0L)) << LongDoubleHex(probe);
+  ASSERT_TRUE(ExpectedExtended("1189731495357231765e4914", probe));
+  EXPECT_TRUE(SameBits(probe, LDBL_MAX)) << LongDoubleHex(probe);
+  EXPECT_FALSE(ExpectedExtended("1189731495357231766e4914", probe));
+
+  Rng rng = SeededRng(1);
+  Mismatches bad;
+  long checked = 0;
+  auto check = [&](const TextCase& c) {
+    if (bad.Enough()) return;
+    ++checked;
+    Extended want = 0;
+    const bool wantOk = ExpectedExtended(c.mpfrText, want);
+    CompareOutcome<EConvertError>(
+        bad, "TextToNumber(\"" + Narrow(c.text) + "\") mark '" + static_cast<char>(DecimalMark()) + "'",
+        wantOk ? std::optional<Extended>(want) : std::nullopt, [&] { return TextToNumber(c.text); },
+        LongDoubleHex, "EConvertError");
+  };
+
+  for (char16_t mark : {u',', u'.'}) {
+    SetDecimalMark(mark);
+    TextWriter w(rng, mark);
+    RandomTexts(rng, w, mark == u',' ? 80000 : 30000, check);
+
+    // Halfway cases where the texts stay short, then across the whole range
+    // (up to some ten thousand digits near the subnormals).
+    for (int i = 0; i < (mark == u',' ? 6000 : 2000); ++i)
+      HalfwayTexts(rng, w, std::fabs(RandomExtended(rng, 16383 - 200, 16383 + 200)), i % 100 == 0, check);
+    for (int i = 0; i < 200; ++i)
+      HalfwayTexts(rng, w, std::fabs(RandomExtended(rng, 0, 32766)), i % 10 == 0, check);
+
+    // The ends of the range and the binade edges, where the spacing changes.
+    const Extended edges[] = {0.0L,
+                              LDBL_TRUE_MIN,
+                              2 * LDBL_TRUE_MIN,
+                              3 * LDBL_TRUE_MIN,
+                              LDBL_MIN - LDBL_TRUE_MIN,
+                              std::nextafterl(LDBL_MIN, 0),
+                              LDBL_MIN,
+                              std::nextafterl(LDBL_MAX, 0),
+                              LDBL_MAX,
+                              std::nextafterl(1.0L, 0),
+                              1.0L,
+                              std::nextafterl(0x1p-16000L, 0),
+                              std::nextafterl(0x1p16000L, 0),
+                              std::nextafterl(1e4932L, 0)};
+    for (Extended e : edges) {
+      HalfwayTexts(rng, w, e, true, check);
+      ExactTexts(w, e, check);
+    }
+    // Written out near the edges: the overflow boundary (LDBL_MAX plus half
+    // its ulp) truncated and rounded up at 40 digits, likewise half of the
+    // smallest subnormal, and LDBL_MIN.
+    for (const char* s : {"1e4932", "1,18973149535723176502e4932", "1,189731495357231765e4932",
+                          "1,189731495357231765053511589829488667966e4932",
+                          "1,189731495357231765053511589829488667967e4932", "1,18973149535723177e4932",
+                          "1e-4951", "1,822599765941237301264202966809709908e-4951",
+                          "1,822599765941237301264202966809709909e-4951", "3,6e-4951",
+                          "3,362103143112093506262678e-4932", "3,37e-4932", "1e-4999", "1e4999",
+                          "0,000000000000000000000000000000000000001e-4960", "1e400", "1e-400"}) {
+      std::string t = s;
+      std::replace(t.begin(), t.end(), ',', static_cast<char>(mark));
+      std::string m = s;
+      std::replace(m.begin(), m.end(), ',', '.');
+      // mpfr_strtofr reads the C locale's point, which these tests never change.
+      check(TextCase{Widen(t), m});
+    }
+  }
+  std::printf("checked %ld texts\n", checked);
+  EXPECT_EQ(bad.Count(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Storing into a double
+
+TEST_F(NumbersOracle, StoreDoubleRoundsToNearestDoubleAndOverflowsPastDblMax) {
+  Rng rng = SeededRng(2);
+  Mismatches bad;
+  long checked = 0;
+  auto check = [&](Extended v) {
+    if (bad.Enough()) return;
+    ++checked;
+    Mp x(53);
+    const int t = mpfr_set_ld(x, v, MPFR_RNDN);
+    const bool wantOk = NarrowToFormat(x, t, kDoubleEmin, kDoubleEmax);
+    CompareOutcome<EOverflow>(bad, "StoreDouble(" + LongDoubleHex(v) + ")",
+                              wantOk ? std::optional<double>(mpfr_get_d(x, MPFR_RNDN)) : std::nullopt,
+                              [&] { return StoreDouble(v); }, DoubleHex, "EOverflow");
+  };
+  auto checkBothSigns = [&](Extended v) {
+    check(v);
+    check(-v);
+  };
+
+  for (int i = 0; i < 30000; ++i) check(RandomExtended(rng, 0, 32766));
+  // Around the double range, including its subnormals and beyond both ends.
+  for (int i = 0; i < 60000; ++i) check(RandomExtended(rng, 16383 - 1100, 16383 + 1030));
+
+  // Halfway between adjacent doubles (exact in extended) and one extended ulp
+  // either side, normal and subnormal.
+  auto halfway = [&](double lo) {
+    const double hi = std::nextafter(lo, INFINITY);
+    if (std::isinf(hi)) return;  // DBL_MAX: its tie is among the ends below
+    const Extended mid = (static_cast<Extended>(lo) + hi) / 2;
+    checkBothSigns(mid);
+    checkBothSigns(std::nextafterl(mid, 0));
+    checkBothSigns(std::nextafterl(mid, INFINITY));
+  };
+  for (int i = 0; i < 10000; ++i) halfway(std::fabs(RandomFiniteDouble(rng, 0, 2046)));
+  for (int i = 0; i < 3000; ++i) halfway(std::fabs(RandomFiniteDouble(rng, 0, 0)));
+
+  // The overflow boundary: DBL_MAX plus half its ulp rounds to 2^1024.
+  const Extended overflowTie = static_cast<Extended>(DBL_MAX) + 0x1p970L;
+  const Extended dblTrueMin = DBL_TRUE_MIN;
+  const Extended ends[] = {DBL_MAX,
+                           overflowTie,
+                           std::nextafterl(overflowTie, 0),
+                           std::nextafterl(overflowTie, INFINITY),
+                           0x1p1024L,
+                           LDBL_MAX,
+                           DBL_MIN,
+                           std::nextafterl(DBL_MIN, 0),
+                           dblTrueMin,
+                           dblTrueMin / 2,
+                           std::nextafterl(dblTrueMin / 2, 0),
+                           std::nextafterl(dblTrueMin / 2, 1),
+                           dblTrueMin * 1.5L,
+                           dblTrueMin * 2.5L,
+                           LDBL_TRUE_MIN,
+                           0.0L,
+                           1e-400L,
+                           1e400L,
+                           static_cast<Extended>(GravityConst) * 1.8325e307L};
+  for (Extended e : ends) checkBothSigns(e);
+
+  std::printf("checked %ld values\n", checked);
+  EXPECT_EQ(bad.Count(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Display by pattern
+
+// The display digits of one value, by the rule of the lesson: digits holds
+// d1.. without trailing zeros (empty: the value counts as zero) and the value
+// is about 0.digits × 10^E.
+struct DisplayDigits {
+  std::string digits;
+  long E = 0;
+  bool negative = false;
+};
+
+// The 18 significant digits of the value, ties to even, as MPFR gives them.
+DisplayDigits EighteenDigits(Extended v) {
+  DisplayDigits d;
+  if (v == 0) return d;
+  Mp x(64);
+  mpfr_set_ld(x, v, MPFR_RNDN);
+  mpfr_abs(x, x, MPFR_RNDN);
+  char buf[32];
+  mpfr_exp_t e;
+  mpfr_get_str(buf, &e, 10, 18, x, MPFR_RNDN);
+  d.digits = buf;
+  d.E = static_cast<long>(e);
+  d.negative = std::signbit(v);
+  return d;
+}
+
+// Keeps n = min(E + places, precision) digits, rounding half up on the digit
+// after them; drops trailing zeros; no digits left means zero.
+DisplayDigits RoundForDisplay(DisplayDigits d, long places, long precision) {
+  if (d.digits.empty()) return d;
+  const long n = std::min(d.E + places, precision);
+  if (n < 0) {
+    d.digits.clear();
+  } else if (n < 18) {
+    const bool up = d.digits[n] >= '5';
+    d.digits.resize(n);
+    if (up) {
+      long i = n;
+      while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
+      if (i == 0) {
+        d.digits = "1";
+        ++d.E;
+      } else {
+        ++d.digits[i - 1];
+      }
+    }
+  }
+  const std::size_t last = d.digits.find_last_not_of('0');
+  d.digits.resize(last == std::string::npos ? 0 : last + 1);
+  if (d.digits.empty()) d = DisplayDigits{};
+  return d;
+}
+
+std::string ExpectedDisplay(const char* pattern, Extended v, char mark) {
+  const DisplayDigits raw = EighteenDigits(v);
+  std::string out;
+  if (raw.E > 18) {  // 10^18 and more: the general form, 15 digits
+    const DisplayDigits d = RoundForDisplay(raw, 1L << 30, 15);
+    if (d.negative) out += '-';
+    out += d.digits[0];
+    if (d.digits.size() > 1) out += mark + d.digits.substr(1);
+    return out + "E" + std::to_string(d.E - 1);
+  }
+  const bool leadingZero = pattern[0] == '0';
+  const long places = static_cast<long>(std::strlen(pattern)) - 2;
+  const DisplayDigits d = RoundForDisplay(raw, places, 18);
+  if (d.digits.empty()) return leadingZero ? "0" : "";
+  if (d.negative) out += '-';
+  std::string fraction;
+  if (d.E > 0) {
+    const std::size_t intLen = static_cast<std::size_t>(d.E);
+    out += d.digits.substr(0, intLen);
+    if (d.digits.size() < intLen) out += std::string(intLen - d.digits.size(), '0');
+    if (d.digits.size() > intLen) fraction = d.digits.substr(intLen);
+  } else {
+    if (leadingZero) out += '0';
+    fraction = std::string(static_cast<std::size_t>(-d.E), '0') + d.digits;
+  }
+  if (!fraction.empty()) out += mark + fraction;
+  return out;
+}
+
+// The nearest extended value to a decimal text (MPFR syntax).
+Extended NearestExtended(const std::string& s) {
+  Extended v = 0;
+  ExpectedExtended(s, v);
+  return v;
+}
+
+TEST_F(NumbersOracle, FormatByPatternFollowsTheDisplayDigitRule) {
+  // The oracle's own footing, from the lesson's display table.
+  EXPECT_EQ(ExpectedDisplay("0.###", 0.4905, ','), "0,49");
+  EXPECT_EQ(ExpectedDisplay("#.#####", 0.0625L, ','), ",0625");
+  EXPECT_EQ(ExpectedDisplay("0.###", 0.0005, ','), "0,001");
+  EXPECT_EQ(ExpectedDisplay("0.#####", -0.000004, ','), "0");
+  EXPECT_EQ(ExpectedDisplay("0.#####", 123456789012345678901.0L, ','), "1,23456789012346E20");
+  EXPECT_EQ(ExpectedDisplay("0.###", 1e17L, ','), "100000000000000000");
+
+  Rng rng = SeededRng(3);
+  Mismatches bad;
+  long checked = 0;
+  auto check = [&](Extended v) {
+    if (bad.Enough()) return;
+    ++checked;
+    const char mark = (rng() & 1) ? ',' : '.';
+    SetDecimalMark(static_cast<char16_t>(mark));
+    for (const char* pattern : {"0.###", "0.#####", "#.#####"}) {
+      const std::string want = ExpectedDisplay(pattern, v, mark);
+      std::string got;
+      try {
+        got = Narrow(FormatByPattern(Widen(pattern), v));
+      } catch (const std::exception& e) {
+        got = std::string("exception: ") + e.what();
+      }
+      if (got != want)
+        bad.Add(std::string("FormatByPattern(\"") + pattern + "\", " + LongDoubleHex(v) + ") mark '" + mark +
+                "'\n  expected \"" + want + "\"\n  got      \"" + got + "\"");
+    }
+  };
+  auto checkNeighbours = [&](Extended v, int ulps) {
+    check(v);
+    Extended up = v, down = v;
+    for (int i = 0; i < ulps; ++i) {
+      check(up = std::nextafterl(up, INFINITY));
+      check(down = std::nextafterl(down, -INFINITY));
+    }
+  };
+  auto checkDoubleNeighbours = [&](double v, int ulps) {
+    check(v);
+    double up = v, down = v;
+    for (int i = 0; i < ulps; ++i) {
+      check(up = std::nextafter(up, INFINITY));
+      check(down = std::nextafter(down, -INFINITY));
+    }
+  };
+  auto sign = [&]() { return (rng() & 1) ? "-" : ""; };
+
+  // Random encodings over every exponent, and over those that show digits.
+  for (int i = 0; i < 25000; ++i) check(RandomExtended(rng, 0, 32766));
+  for (int i = 0; i < 25000; ++i) check(RandomFiniteDouble(rng, 0, 2046));
+  for (int i = 0; i < 25000; ++i) check(RandomExtended(rng, 16383 - 25, 16383 + 66));
+  for (int i = 0; i < 25000; ++i) check(RandomFiniteDouble(rng, 1023 - 25, 1023 + 66));
+
+  // Near powers of ten and just below them, where a carry adds a digit.
+  for (int k = -10; k <= 25; ++k) {
+    const std::string p = std::to_string(k);
+    checkNeighbours(NearestExtended("1e" + p), 3);
+    checkNeighbours(NearestExtended("9999999999999999995e" + std::to_string(k - 19)), 3);
+    checkNeighbours(NearestExtended("999999999999999995e" + std::to_string(k - 18)), 3);
+    checkDoubleNeighbours(static_cast<double>(NearestExtended("1e" + p)), 2);
+    for (int places : {3, 5}) checkNeighbours(NearestExtended("9995e" + std::to_string(k - places - 1)), 2);
+  }
+
+  // Displayed digits ending on a 5: exactly representable ones (M / 2^(D+1)
+  // with M odd ends in 5 in the place after the last shown), the nearest
+  // values to decimal ones, and their neighbours.
+  for (int i = 0; i < 5000; ++i) {
+    for (int places : {3, 5}) {
+      const std::uint64_t m = (rng() >> (rng() % 60)) | 1;
+      const Extended exact = std::ldexp(static_cast<Extended>(m), -(places + 1)) * (sign()[0] ? -1 : 1);
+      checkNeighbours(exact, 1);
+      checkDoubleNeighbours(static_cast<double>(exact), 1);
+      const std::string text = sign() + RandomDigits(rng, static_cast<int>(rng() % 12) + 1) + "." +
+                               RandomDigits(rng, places) + "5";
+      checkNeighbours(NearestExtended(text), 2);
+      checkDoubleNeighbours(static_cast<double>(NearestExtended(text)), 2);
+    }
+  }
+
+  // Ties of the 18-digit rounding: M / 2^j whose exact decimal has 19
+  // significant digits ending in 5, and integers of 19 digits ending in 5
+  // (shown by the 15-digit general form, so the two roundings meet).
+  for (int i = 0; i < 5000; ++i) {
+    // j up to 8 puts the tie among the shown digits; larger j only in the
+    // hidden ones, which still must not disturb the display.
+    const int j = static_cast<int>(rng() % (i % 4 == 0 ? 27 : 8)) + 1;
+    const long double five = std::pow(5.0L, j);
+    const long double lo = std::ceil(1e18L / five), hi = std::min(1e19L / five, 0x1p64L) - 1;
+    if (lo >= hi) continue;
+    const std::uint64_t m =
+        static_cast<std::uint64_t>(std::uniform_real_distribution<long double>(lo, hi)(rng)) | 1;
+    checkNeighbours(std::ldexp(static_cast<Extended>(m), -j), 1);
+    std::string n = "1" + RandomDigits(rng, 18);
+    n[18] = '5';
+    if (rng() % 2) n.replace(15, 3, rng() % 2 ? "499" : "500");
+    checkNeighbours(NearestExtended(sign() + n), 1);
+  }
+
+  // The 15-digit rounding of the general form over its whole range.
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text =
+        sign() + RandomDigits(rng, 15) + "5e" + std::to_string(std::uniform_int_distribution<int>(3, 4915)(rng));
+    checkNeighbours(NearestExtended(text), 1);
+  }
+
+  std::printf("checked %ld values, three patterns each\n", checked);
+  EXPECT_EQ(bad.Count(), 0);
+}
+
+}  // namespace
