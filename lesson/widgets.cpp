@@ -55,9 +55,10 @@ void OpaqueLabel::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), flags, text());
     return;
   }
-  painter.setPen(palette().color(QPalette::Light));
+  // The active group's colours: the disabled group's would wash the engraving out.
+  painter.setPen(palette().color(QPalette::Active, QPalette::Light));
   painter.drawText(rect().translated(1, 1), flags, text());
-  painter.setPen(palette().color(QPalette::Dark));
+  painter.setPen(palette().color(QPalette::Active, QPalette::Dark));
   painter.drawText(rect(), flags, text());
 }
 

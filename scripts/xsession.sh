@@ -1,0 +1,49 @@
+# A virtual display with a window manager, for looking at the real window.
+# Sourced after common.sh. start_session PROGRAM sets DISPLAY, app_pid and
+# win (the program's window); everything it starts is ended on exit.
+
+session_dir=$(mktemp -d)
+session_pids=()
+
+end_session() {
+  local pid
+  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$session_dir"
+}
+trap end_session EXIT
+
+start_session() {
+  Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp 3>"$session_dir/display" 2>/dev/null &
+  session_pids+=($!)
+  local i
+  for i in $(seq 100); do [ -s "$session_dir/display" ] && break; sleep 0.1; done
+  [ -s "$session_dir/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n 1 "$session_dir/display")"
+  openbox >/dev/null 2>&1 &
+  session_pids+=($!)
+  # A window mapped while the manager is still taking over is never shown.
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  "$@" 2>/dev/null &
+  app_pid=$!
+  session_pids=("$app_pid" "${session_pids[@]}")
+  win=
+  for i in $(seq 200); do
+    win=$(xdotool search --onlyvisible --pid "$app_pid" --name . 2>/dev/null | head -n 1) || true
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "The program's window did not appear" >&2; exit 1; }
+  timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+  sleep 1
+}
+
+# Saves the window with its frame as a PNG.
+shoot() {
+  local frame
+  frame=$(xwininfo -children -id "$win" | awk '/Parent window id/ {print $4}')
+  import -window "${frame:-$win}" "$1"
+}
