@@ -24,8 +24,17 @@ QString WithFinalPeriod(const QString& message) {
 }
 
 void ShowErrorBox(const QString& message) {
-  const QPointer<QWidget> active = QApplication::activeWindow();
-  const QPointer<QWidget> focus = QApplication::focusWidget();
+  // Right after another modal closes no window may be active yet; the box
+  // then belongs to the visible main window all the same.
+  QPointer<QWidget> active = QApplication::activeWindow();
+  if (!active) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && window->windowType() == Qt::Window) {
+        active = window;
+        break;
+      }
+  }
+  const QPointer<QWidget> focus = active ? active->focusWidget() : nullptr;
 
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), WithFinalPeriod(message),
                   QMessageBox::Ok, active);
