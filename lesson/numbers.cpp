@@ -135,7 +135,8 @@ constexpr std::int64_t kMaxDigits = 11600;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// The integer and fraction digits of a text as one sequence.
+// The integer and fraction digits of a text as one sequence, walked as its
+// two contiguous parts.
 struct DigitRun {
   const char16_t* integer;
   std::int64_t integer_count;
@@ -143,53 +144,57 @@ struct DigitRun {
   std::int64_t fraction_count;
 
   std::int64_t size() const { return integer_count + fraction_count; }
-  unsigned operator[](std::int64_t j) const {
-    return static_cast<unsigned>((j < integer_count ? integer[j] : fraction[j - integer_count]) - u'0');
+
+  // Index of the first nonzero digit, size() when there is none.
+  std::int64_t FirstNonzero() const {
+    for (std::int64_t j = 0; j < integer_count; ++j) {
+      if (integer[j] != u'0') return j;
+    }
+    for (std::int64_t j = 0; j < fraction_count; ++j) {
+      if (fraction[j] != u'0') return integer_count + j;
+    }
+    return size();
+  }
+  // Index of the last nonzero digit; there must be one.
+  std::int64_t LastNonzero() const {
+    for (std::int64_t j = fraction_count - 1; j >= 0; --j) {
+      if (fraction[j] != u'0') return integer_count + j;
+    }
+    std::int64_t j = integer_count - 1;
+    while (integer[j] == u'0') --j;
+    return j;
+  }
+  // Calls add(digit value) for the digits first .. first + count - 1.
+  template <typename Add>
+  void ForEach(std::int64_t first, std::int64_t count, Add&& add) const {
+    const std::int64_t end = first + count;
+    for (std::int64_t j = first; j < std::min(end, integer_count); ++j) add(static_cast<unsigned>(integer[j] - u'0'));
+    for (std::int64_t j = std::max(first, integer_count); j < end; ++j) {
+      add(static_cast<unsigned>(fraction[j - integer_count] - u'0'));
+    }
   }
 };
 
-// Collects decimal digits into a big integer, 19 at a time.
-class DigitReader {
- public:
-  explicit DigitReader(BigUint& s) : s_(s) { s_.Set(0); }
-
-  void Read(const char16_t* p, std::int64_t count) {
-    for (const char16_t* end = p + count; p != end; ++p) {
-      chunk_ = chunk_ * 10 + static_cast<unsigned>(*p - u'0');
-      if (++length_ == 19) Flush();
-    }
-  }
-  void Flush() {
-    if (length_ == 0) return;
-    s_.MulAdd(kPow10[length_], chunk_);
-    chunk_ = 0;
-    length_ = 0;
-  }
-
- private:
+// The digits first .. first + count - 1 of the run as an integer, followed by
+// a 1 when `sticky` stands for a nonzero rest. Digits go in 19 at a time.
+void ReadDigits(const DigitRun& run, std::int64_t first, std::int64_t count, bool sticky, BigUint& s) {
   static constexpr std::uint64_t kPow10[20] = {
       1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
       100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
       10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
       100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
-  BigUint& s_;
-  std::uint64_t chunk_ = 0;
-  int length_ = 0;
-};
-
-// The digits first .. first + count - 1 of the run as an integer, followed by
-// a 1 when `sticky` stands for a nonzero rest.
-void ReadDigits(const DigitRun& run, std::int64_t first, std::int64_t count, bool sticky, BigUint& s) {
-  DigitReader reader(s);
-  const std::int64_t end = first + count;
-  if (first < run.integer_count) {
-    reader.Read(run.integer + first, std::min(end, run.integer_count) - first);
-  }
-  if (end > run.integer_count) {
-    const std::int64_t from = std::max<std::int64_t>(first - run.integer_count, 0);
-    reader.Read(run.fraction + from, end - run.integer_count - from);
-  }
-  reader.Flush();
+  s.Set(0);
+  std::uint64_t chunk = 0;
+  int length = 0;
+  run.ForEach(first, count, [&](unsigned digit) {
+    chunk = chunk * 10 + digit;
+    if (++length == 19) {
+      s.MulAdd(kPow10[19], chunk);
+      chunk = 0;
+      length = 0;
+    }
+  });
+  if (length != 0) s.MulAdd(kPow10[length], chunk);
   if (sticky) s.MulAdd(10, 1);
 }
 
@@ -275,14 +280,12 @@ bool Parse(std::u16string_view text, char16_t mark, Extended& out) {
 
   const DigitRun run{text.data() + int_begin, static_cast<std::int64_t>(int_end - int_begin),
                      text.data() + frac_begin, static_cast<std::int64_t>(frac_end - frac_begin)};
-  std::int64_t first = 0;
-  while (first < run.size() && run[first] == 0) ++first;
+  const std::int64_t first = run.FirstNonzero();
   if (first == run.size()) {
     out = Pack(negative, 0, 0);
     return true;
   }
-  std::int64_t last = run.size() - 1;
-  while (run[last] == 0) --last;
+  const std::int64_t last = run.LastNonzero();
   // The value lies in [10^(top-1), 10^top).
   const std::int64_t top = run.integer_count - first + exponent;
   if (top > kMaxDecimalTop) return false;
@@ -296,7 +299,7 @@ bool Parse(std::u16string_view text, char16_t mark, Extended& out) {
   const std::int64_t count = last - first + 1;
   if (count <= 19) {
     std::uint64_t s = 0;
-    for (std::int64_t j = first; j <= last; ++j) s = s * 10 + run[j];
+    run.ForEach(first, count, [&s](unsigned digit) { s = s * 10 + digit; });
     const std::int64_t q = top - count;
     if (q >= -numbers_detail::kMaxSmallPow5 && q <= numbers_detail::kMaxSmallPow5) {
       return ScaleSmall(negative, s, q, out);

@@ -260,12 +260,12 @@ std::uint64_t DivideSmall(const BigUint& n, const BigUint& d, Tail& tail) {
     tail = RemainderTail<std::uint64_t>(static_cast<std::uint64_t>(nn % dd), dd);
     return static_cast<std::uint64_t>(nn / dd);
   }
-  // Estimate from the leading 64 bits of d: the estimate is never below the
-  // quotient and at most a few units above it.
+  // Estimate from the leading 64 bits of d: at most one below the quotient
+  // and at most a few units above it.
   const std::int64_t s = ld - 64;
   const std::uint64_t dh = d.Bits64At(s);
   const u128 nh = u128{n.Bits64At(s)} | (u128{n.Bits64At(s + 64)} << 64);
-  u128 estimate = nh / dh + 1;
+  u128 estimate = nh / dh;
   if (estimate > std::numeric_limits<std::uint64_t>::max()) estimate = std::numeric_limits<std::uint64_t>::max();
   auto q = static_cast<std::uint64_t>(estimate);
   BigUint r;
@@ -275,6 +275,10 @@ std::uint64_t DivideSmall(const BigUint& n, const BigUint& d, Tail& tail) {
     --q;
   }
   r.SubFrom(n);
+  if (Compare(r, d) >= 0) {
+    r.Sub(d);
+    ++q;
+  }
   if (r.IsZero()) {
     tail = Tail::kZero;
     return q;
