@@ -17,42 +17,29 @@
 class ModalAnswer {
  public:
   explicit ModalAnswer(std::function<void(QWidget*)> answer, QString name = {}, int waitMs = 5000)
-      : state_(std::make_shared<State>()) {
-    auto state = state_;
-    auto fn = std::move(answer);
-    state->clock.start();
-    auto* timer = new QTimer;
+      : timer_(std::make_unique<QTimer>()) {
+    QTimer* timer = timer_.get();
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, state, fn, name, waitMs] {
-      if (state->withdrawn) {
-        timer->stop();
-        timer->deleteLater();
-        return;
-      }
+    clock_.start();
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, answer = std::move(answer), name, waitMs] {
       QWidget* modal = QApplication::activeModalWidget();
       if (modal && modal->isVisible() && (name.isEmpty() || modal->objectName() == name)) {
         timer->stop();
-        timer->deleteLater();
-        state->answered = true;
-        fn(modal);
-      } else if (state->clock.elapsed() > waitMs) {
+        answered_ = true;
+        answer(modal);
+      } else if (clock_.elapsed() > waitMs) {
         timer->stop();
-        timer->deleteLater();
       }
     });
     timer->start();
   }
-  ~ModalAnswer() { state_->withdrawn = true; }
   ModalAnswer(const ModalAnswer&) = delete;
   ModalAnswer& operator=(const ModalAnswer&) = delete;
 
-  bool answered() const { return state_->answered; }
+  bool answered() const { return answered_; }
 
  private:
-  struct State {
-    bool answered = false;
-    bool withdrawn = false;
-    QElapsedTimer clock;
-  };
-  std::shared_ptr<State> state_;
+  std::unique_ptr<QTimer> timer_;
+  QElapsedTimer clock_;
+  bool answered_ = false;
 };
