@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "numbers_bigint.h"
-#include "numbers_digits.h"
+#include "numbers_detail.h"
 
 // Everything here is integer arithmetic on the bit patterns of the two binary
 // formats, so the results do not depend on the x87 control word and no
@@ -332,28 +332,11 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// UTF-8 of any UTF-16 text; an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
 [[noreturn]] void ThrowNotANumber(std::u16string_view text) {
   const std::string_view pattern = kNotANumberTemplate;
   const std::size_t at = pattern.find("%s");
   std::string message(pattern.substr(0, at));
-  message += ToUtf8(text);
+  message += numbers_detail::ToUtf8(text);
   message += pattern.substr(at + 2);
   throw EConvertError(message);
 }
@@ -537,6 +520,22 @@ numbers_detail::Digits18 numbers_detail::DecimalDigits(Extended value) {
     ++exponent;
   }
   return {q, exponent};
+}
+
+std::string numbers_detail::ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
 }
 
 std::u16string FormatByPattern(std::u16string_view pattern, Extended value) {

@@ -40,14 +40,21 @@ void SetDecimalMark(char16_t mark);
 // ("E"/"e", optional sign, digits, read while the exponent is below 500),
 // blanks, end. Throws EConvertError for anything else and for values beyond
 // the extended range.
+// Values below the normal range round to the nearest subnormal (gradual
+// underflow); from half the smallest one down they are zero. The message holds
+// the text as UTF-8, an unpaired surrogate as U+FFFD. No result depends on
+// the x87 control word.
 Extended TextToNumber(std::u16string_view text);
 
 // The nearest double, ties to even. Throws EOverflow when that exceeds the
 // double range; values below the normal range become subnormal or zero.
+// Infinity overflows as well; a NaN stays a NaN.
 double StoreDouble(Extended value);
 
 // Renders the value by "0.###", "0.#####" or "#.#####", switching to the
 // general form ("1,23456789012346E20") for magnitudes of 10^18 and more.
+// Any other pattern throws std::invalid_argument. Infinity and NaN, which the
+// lesson never shows, come out as "INF", "-INF" and "NAN".
 std::u16string FormatByPattern(std::u16string_view pattern, Extended value);
 
 // g of the lesson: the extended value nearest to 9.81.

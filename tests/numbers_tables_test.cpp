@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "numbers.h"
-#include "numbers_digits.h"
+#include "numbers_detail.h"
 
 namespace {
 
@@ -28,34 +28,7 @@ constexpr char kOverflowMessage[] = "Floating point overflow";
 constexpr char16_t kScreenPrefix[] = u"Сила тяжіння: ";
 constexpr const char16_t* kPatterns[3] = {u"0.###", u"0.#####", u"#.#####"};
 
-std::string Utf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string Utf8(std::u16string_view text) { return numbers_detail::ToUtf8(text); }
 
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
@@ -518,6 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Neighbours{"below_largest", ~0ULL - 1, 16320}),
     [](const ::testing::TestParamInfo<Neighbours>& info) { return std::string(info.param.label); });
 
+// The bytes are spelled out here: elsewhere the tests print texts with the
+// library's own conversion.
 TEST(ConversionMessage, KeepsTheWholeTextAsValidUtf8) {
   SetDecimalMark(u',');
   const struct {
@@ -620,7 +595,7 @@ TEST_F(CommaMark, RoundingHalfUpAfterEighteenDigits) {
   struct Row {
     const char* label;
     Extended value;
-    const char* pattern_utf8;
+    const char* pattern;
     const char* shown;
   };
   const Row rows[] = {
@@ -644,7 +619,7 @@ TEST_F(CommaMark, RoundingHalfUpAfterEighteenDigits) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    EXPECT_EQ(Utf8(FormatByPattern(Ascii(row.pattern_utf8), row.value)), row.shown);
+    EXPECT_EQ(Utf8(FormatByPattern(Ascii(row.pattern), row.value)), row.shown);
   }
 }
 
