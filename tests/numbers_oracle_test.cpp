@@ -288,6 +288,7 @@ class TextWriter {
   }
 
   bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+  // Half the texts negative, a quarter with "+", a quarter unsigned.
   char RandomSign() {
     const unsigned r = rng_() % 4;
     return r == 0 ? '-' : r == 1 ? '+' : r == 2 ? '-' : 0;
@@ -341,16 +342,14 @@ void RandomTexts(Rng& rng, TextWriter& w, int count, const std::function<void(co
 // the pair (lo, next above lo); next above the largest finite value is 2^16384.
 void HalfwayTexts(Rng& rng, TextWriter& w, Extended lo, bool padded,
                   const std::function<void(const TextCase&)>& check) {
-  Mp mid(80);
-  mpfr_set_ld(mid, lo, MPFR_RNDN);
+  Mp hi(80), mid(80);
   if (lo == LDBL_MAX) {
-    mpfr_set_ui_2exp(mid, 1, 16384, MPFR_RNDN);
+    mpfr_set_ui_2exp(hi, 1, 16384, MPFR_RNDN);
   } else {
-    mpfr_set_ld(mid, std::nextafterl(lo, INFINITY), MPFR_RNDN);
+    mpfr_set_ld(hi, std::nextafterl(lo, INFINITY), MPFR_RNDN);
   }
-  Mp lower(80);
-  mpfr_set_ld(lower, lo, MPFR_RNDN);
-  mpfr_add(mid, mid, lower, MPFR_RNDN);  // exact: 80 bits hold two 64-bit neighbours' sum
+  mpfr_set_ld(mid, lo, MPFR_RNDN);
+  mpfr_add(mid, mid, hi, MPFR_RNDN);  // exact: 80 bits hold the sum of two 64-bit neighbours
   mpfr_div_2ui(mid, mid, 1, MPFR_RNDN);
 
   Decimal exact = ExactDecimal(mid);
@@ -376,7 +375,8 @@ void HalfwayTexts(Rng& rng, TextWriter& w, Extended lo, bool padded,
 
   if (exact.digits.size() > 20) {
     Decimal cut = exact;
-    cut.digits.resize(std::uniform_int_distribution<std::size_t>(17, std::min<std::size_t>(40, exact.digits.size() - 1))(rng));
+    const std::size_t longest = std::min<std::size_t>(40, exact.digits.size() - 1);
+    cut.digits.resize(std::uniform_int_distribution<std::size_t>(17, longest)(rng));
     check(w.WriteAnyLayout(sign, cut));  // just below halfway
     std::size_t i = cut.digits.size();
     while (i > 0 && cut.digits[i - 1] == '9') cut.digits[--i] = '0';
