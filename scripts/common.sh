@@ -33,6 +33,5 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 build_preset() {
   local preset=$1
   shift
-  cmake --preset "$preset" -S "$root" >/dev/null
-  cmake --build --preset "$preset" "${@/#/--target=}"
+  (cd "$root" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" "${@/#/--target=}")
 }

@@ -1,6 +1,7 @@
 # A virtual display with a window manager, for looking at the real window.
 # Sourced after common.sh. start_session PROGRAM sets DISPLAY, app_pid and
 # win (the program's window); everything it starts is ended on exit.
+# GRAVITY_LOCALE chooses the program's regional settings (uk_UA.UTF-8).
 
 session_dir=$(mktemp -d)
 session_pids=()
@@ -27,7 +28,8 @@ start_session() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
-  "$@" 2>/dev/null &
+  # A Ukrainian classroom's regional settings: the comma as decimal separator.
+  LC_ALL=${GRAVITY_LOCALE:-uk_UA.UTF-8} "$@" 2>/dev/null &
   app_pid=$!
   session_pids=("$app_pid" "${session_pids[@]}")
   win=
