@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -179,6 +180,39 @@ class WindowTest : public QObject {
       QVERIFY(label->autoFillBackground());
     }
     for (const char* name : {"Label11", "Label12", "Label14", "Label16"}) QCOMPARE(Color(control(name)), clBtnFace());
+  }
+
+  // A lit line is painted over its whole rectangle, leading blanks included.
+  void highlightCoversTheWholeLabel() {
+    for (const char* name : {"Label11", "Label14"}) {
+      QWidget* line = control(name);
+      SetColor(line, clYellow());
+      const QImage image = line->grab().toImage();
+      QCOMPARE(image.size(), line->size() * image.devicePixelRatio());
+      for (const QPoint p : {QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1), QPoint(3, image.height() / 2),
+                             QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1)})
+        QVERIFY2(image.pixelColor(p) == clYellow(), qPrintable(QStringLiteral("%1 at %2,%3").arg(name).arg(p.x()).arg(p.y())));
+    }
+  }
+
+  // A disabled label shows its text in the light and the shadow colour
+  // only; an enabled one in the window-text colour.
+  void disabledLabelsAreEngraved() {
+    const QColor light = form->palette().color(QPalette::Active, QPalette::Light);
+    const QColor shadow = form->palette().color(QPalette::Active, QPalette::Dark);
+    const auto colours = [](QWidget* w) {
+      QSet<QRgb> seen;
+      const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
+      return seen;
+    };
+    for (const char* name : {"Label1", "Label9", "Label19", "Label23"}) {
+      const QSet<QRgb> seen = colours(control(name));
+      QVERIFY2(seen.contains(light.rgb()) && seen.contains(shadow.rgb()), name);
+      QVERIFY2(!seen.contains(clWindowText().rgb()), name);
+    }
+    QVERIFY(colours(control("Label5")).contains(clWindowText().rgb()));
   }
 
   // The highlight of a line covers the caption's own extent, so each label's

@@ -1,0 +1,103 @@
+// The decimal separator: the rule for a locale's decimal point, and which
+// environment variables the program reads it from at start-up.
+#include <QLocale>
+#include <QProcess>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "numbers.h"
+#include "regional.h"
+#include "shell.h"
+
+namespace {
+// Run as a child with this variable set, the test binary only starts the
+// application and prints the separator it then holds.
+constexpr char kChildMode[] = "REGIONAL_TEST_PRINT_MARK";
+}  // namespace
+
+class RegionalTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void decimalMarkFrom_data() {
+    QTest::addColumn<QString>("decimalPoint");
+    QTest::addColumn<int>("mark");
+    QTest::newRow("comma") << "," << int(u',');
+    QTest::newRow("point") << "." << int(u'.');
+    QTest::newRow("Arabic separator") << QString(QChar(0x066B)) << 0x066B;
+    QTest::newRow("empty") << "" << int(u'.');
+    QTest::newRow("two characters") << ",," << int(u'.');
+    QTest::newRow("surrogate pair") << QString::fromUcs4(U"\U0001D7CE") << int(u'.');
+  }
+  void decimalMarkFrom() {
+    QFETCH(QString, decimalPoint);
+    QFETCH(int, mark);
+    QCOMPARE(int(DecimalMarkFrom(decimalPoint)), mark);
+  }
+
+  void localesGiveTheirSeparators_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("mark");
+    QTest::newRow("uk_UA") << "uk_UA" << int(u',');
+    QTest::newRow("en_US") << "en_US" << int(u'.');
+    QTest::newRow("ar_EG") << "ar_EG" << 0x066B;
+  }
+  void localesGiveTheirSeparators() {
+    QFETCH(QString, locale);
+    QFETCH(int, mark);
+    QCOMPARE(int(DecimalMarkFrom(QLocale(locale).decimalPoint())), mark);
+  }
+
+  // LC_ALL overrides LC_NUMERIC, which overrides LANG.
+  void startUpReadsTheEnvironment_data() {
+    QTest::addColumn<QString>("lcAll");
+    QTest::addColumn<QString>("lcNumeric");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("mark");
+    QTest::newRow("LANG only") << "" << "" << "uk_UA.UTF-8" << int(u',');
+    QTest::newRow("LC_NUMERIC over LANG") << "" << "uk_UA.UTF-8" << "en_US.UTF-8" << int(u',');
+    QTest::newRow("LC_ALL over both") << "en_US.UTF-8" << "uk_UA.UTF-8" << "uk_UA.UTF-8" << int(u'.');
+    QTest::newRow("Arabic") << "ar_EG.UTF-8" << "" << "" << 0x066B;
+    QTest::newRow("nothing set") << "" << "" << "" << int(u'.');
+  }
+  void startUpReadsTheEnvironment() {
+    QFETCH(QString, lcAll);
+    QFETCH(QString, lcNumeric);
+    QFETCH(QString, lang);
+    QFETCH(int, mark);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE", "LC_MESSAGES"}) env.remove(name);
+    const auto set = [&env](const char* name, const QString& value) {
+      if (!value.isEmpty()) env.insert(QString::fromLatin1(name), value);
+    };
+    set("LC_ALL", lcAll);
+    set("LC_NUMERIC", lcNumeric);
+    set("LANG", lang);
+    env.insert(QString::fromLatin1(kChildMode), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    bool ok = false;
+    const int got = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toInt(&ok, 16);
+    QVERIFY(ok);
+    QCOMPARE(got, mark);
+  }
+};
+
+int main(int argc, char** argv) {
+  if (std::getenv(kChildMode)) {
+    Application application(argc, argv);
+    std::printf("%x\n", static_cast<unsigned>(DecimalMark()));
+    return 0;
+  }
+  Application application(argc, argv);
+  RegionalTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "regional_test.moc"
