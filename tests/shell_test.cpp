@@ -82,7 +82,7 @@ class ShellTest : public QObject {
     Qt::TextFormat format = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    bool windowBlocked = false;
+    bool appModal = false;
     ModalAnswer answer([&](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       QVERIFY(box);
@@ -91,7 +91,7 @@ class ShellTest : public QObject {
       format = box->textFormat();
       icon = box->icon();
       buttons = static_cast<int>(box->buttons().size());
-      windowBlocked = !window.isActiveWindow();
+      appModal = box->windowModality() == Qt::ApplicationModal && QApplication::activeModalWidget() == box;
       box->button(QMessageBox::Ok)->click();
     });
     RunGuarded([&] { throw std::runtime_error(message.toStdString()); });
@@ -102,7 +102,7 @@ class ShellTest : public QObject {
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, 1);
-    QVERIFY(windowBlocked);
+    QVERIFY(appModal);
     QTRY_COMPARE(QApplication::focusWidget(), second);
     // The event loop goes on: typing reaches the focused field.
     QTest::keyClicks(second, QStringLiteral("ok"));
