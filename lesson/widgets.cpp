@@ -22,6 +22,27 @@ QColor clBtnFace() { return QApplication::palette().color(QPalette::Active, QPal
 QColor clInfoBk() { return QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase); }
 QColor clWindowText() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
+HotTrackTabBar::HotTrackTabBar(QWidget* parent) : QTabBar(parent) { setMouseTracking(true); }
+
+void HotTrackTabBar::mouseMoveEvent(QMouseEvent* event) {
+  QTabBar::mouseMoveEvent(event);
+  setHot(tabAt(event->position().toPoint()));
+}
+
+void HotTrackTabBar::leaveEvent(QEvent* event) {
+  QTabBar::leaveEvent(event);
+  setHot(-1);
+}
+
+void HotTrackTabBar::setHot(int index) {
+  if (index == hot_) return;
+  if (hot_ >= 0 && hot_ < count()) setTabTextColor(hot_, QColor());
+  hot_ = index;
+  if (hot_ >= 0) setTabTextColor(hot_, palette().color(QPalette::Highlight));
+}
+
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new HotTrackTabBar(this)); }
+
 BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(1);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "pictures.h"
 
@@ -25,6 +27,30 @@ inline QColor clMaroon() { return {128, 0, 0}; }
 inline QColor clYellow() { return {255, 255, 0}; }
 inline QColor clLime() { return {0, 255, 0}; }
 inline QColor clLightOrange() { return {255, 170, 127}; }
+
+// Tabs whose caption is drawn in the highlight colour while the mouse is over it.
+class HotTrackTabBar : public QTabBar {
+  Q_OBJECT
+
+ public:
+  explicit HotTrackTabBar(QWidget* parent = nullptr);
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void setHot(int index);
+  int hot_ = -1;
+};
+
+// A tab widget with hot-tracked tabs.
+class PageControl : public QTabWidget {
+  Q_OBJECT
+
+ public:
+  explicit PageControl(QWidget* parent = nullptr);
+};
 
 // A panel with a lowered outer bevel and an optional centred caption.
 class BevelPanel : public QFrame {

@@ -303,6 +303,21 @@ class WindowTest : public QObject {
     }
   }
 
+  void tabCaptionsLightUnderTheMouse() {
+    QTabBar* tabs = control<QTabWidget>("PageControl1")->tabBar();
+    const QColor hot = tabs->palette().color(QPalette::Highlight);
+    QTest::mouseMove(tabs, tabs->tabRect(1).center());
+    QTRY_COMPARE(tabs->tabTextColor(1), hot);
+    QVERIFY(tabs->tabTextColor(0) != hot);
+    QTest::mouseMove(tabs, tabs->tabRect(0).center());
+    QTRY_COMPARE(tabs->tabTextColor(0), hot);
+    QVERIFY(tabs->tabTextColor(1) != hot);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tabs, &leave);
+    QVERIFY(tabs->tabTextColor(0) != hot);
+    QCOMPARE(control<QTabWidget>("PageControl1")->currentIndex(), 0);
+  }
+
   void secondTabShowsTheProgramText() {
     auto* pages = control<QTabWidget>("PageControl1");
     pages->setCurrentIndex(1);
