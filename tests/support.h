@@ -2,12 +2,15 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+#include "form1.h"
 
 // Runs `answer` on the next modal widget once it is shown, so a test can
 // drive a dialog that a click opens with exec(). With a name, only a modal
@@ -42,4 +45,23 @@ class ModalAnswer {
   std::unique_ptr<QTimer> timer_;
   QElapsedTimer clock_;
   bool answered_ = false;
+};
+
+// A lesson window, shown and active, and its controls by name.
+class LessonWindow {
+ protected:
+  bool Open() {
+    form = std::make_unique<TForm1>();
+    form->show();
+    return QTest::qWaitForWindowActive(form.get());
+  }
+
+  template <class T = QWidget>
+  T* control(const char* name) const {
+    auto* w = form->findChild<T*>(QString::fromLatin1(name));
+    if (!w) qFatal("no control %s", name);
+    return w;
+  }
+
+  std::unique_ptr<TForm1> form;
 };

@@ -64,18 +64,10 @@ struct Outcome {
 };
 }  // namespace
 
-class WalkthroughTest : public QObject {
+class WalkthroughTest : public QObject, LessonWindow {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TForm1> form;
-
-  template <class T = QWidget>
-  T* control(const char* name) {
-    auto* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qFatal("no control %s", name);
-    return w;
-  }
 
   Shade ShadeOf(const char* name) {
     const QColor c = Color(control(name));
@@ -160,9 +152,7 @@ class WalkthroughTest : public QObject {
     Mass = 0;
     Force = 0;
     SetDecimalMark(u',');
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(Open());
   }
   void cleanup() { form.reset(); }
 

@@ -13,6 +13,7 @@
 
 #include "form1.h"
 #include "shell.h"
+#include "support.h"
 #include "widgets.h"
 
 namespace {
@@ -78,24 +79,14 @@ QString TextOf(const QWidget* w) {
 }
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public QObject, LessonWindow {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TForm1> form;
-
-  template <class T = QWidget>
-  T* control(const char* name) {
-    auto* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w) qFatal("no control %s", name);
-    return w;
-  }
 
  private slots:
   void init() {
-    form = std::make_unique<TForm1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(Open());
   }
   void cleanup() { form.reset(); }
 
