@@ -14,16 +14,12 @@ double Mass = 0;
 double Force = 0;
 
 namespace {
-QString FromUtf16(const std::u16string& text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+// The number library speaks UTF-16 strings; the window speaks QString.
+QString Format(const char16_t* pattern, double value) {
+  return QString::fromStdU16String(FormatByPattern(pattern, value));
 }
 
-QString Format(const char16_t* pattern, double value) { return FromUtf16(FormatByPattern(pattern, value)); }
-
-double ReadMass(const QString& text) {
-  return StoreDouble(TextToNumber(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                      static_cast<size_t>(text.size()))));
-}
+double ReadMass(const QString& text) { return StoreDouble(TextToNumber(text.toStdU16String())); }
 }  // namespace
 
 void TForm1::SpeedButton1Click(QObject*) {
