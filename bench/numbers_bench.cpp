@@ -1,7 +1,7 @@
 // Speed of the number library against the C library on the same inputs:
 // TextToNumber against strtold, FormatByPattern against printf's %.17Le.
-// After the usual table it prints each pair's time ratio and flags those
-// above 1.5.
+// After the usual table it prints each pair's time ratio (fastest repetition
+// against fastest) and flags those above 1.5.
 
 #include "numbers.h"
 
@@ -17,6 +17,9 @@
 namespace {
 
 constexpr double kSlowRatio = 1.5;
+// Single runs of the short mix vary by up to 2x on a busy machine; the
+// ratios compare the fastest of several.
+constexpr int kRepetitions = 5;
 
 // Texts with ',' as the separator; strtold reads the same with '.'.
 const std::vector<std::u16string> kShortTexts = {u"5", u"12,3456", u"-3", u"0,05", u"1e20"};
@@ -85,8 +88,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
+      const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "min";
+      if (!usable || run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
       const double t = run.GetAdjustedCPUTime();
       auto [it, fresh] = times_.emplace(name, t);
       if (!fresh) it->second = std::min(it->second, t);
@@ -114,12 +118,15 @@ int main(int argc, char** argv) {
   const std::vector<std::string> shortC = ForStrtold(kShortTexts), longC = ForStrtold(kLongTexts);
   const std::vector<Extended> values = DisplayValues();
 
-  benchmark::RegisterBenchmark("TextToNumber/short", TextToNumberLoop, kShortTexts);
-  benchmark::RegisterBenchmark("strtold/short", StrtoldLoop, shortC);
-  benchmark::RegisterBenchmark("TextToNumber/long", TextToNumberLoop, kLongTexts);
-  benchmark::RegisterBenchmark("strtold/long", StrtoldLoop, longC);
-  benchmark::RegisterBenchmark("FormatByPattern/0.#####", FormatByPatternLoop, values);
-  benchmark::RegisterBenchmark("snprintf/%.17Le", SnprintfLoop, values);
+  const auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  for (benchmark::internal::Benchmark* b :
+       {benchmark::RegisterBenchmark("TextToNumber/short", TextToNumberLoop, kShortTexts),
+        benchmark::RegisterBenchmark("strtold/short", StrtoldLoop, shortC),
+        benchmark::RegisterBenchmark("TextToNumber/long", TextToNumberLoop, kLongTexts),
+        benchmark::RegisterBenchmark("strtold/long", StrtoldLoop, longC),
+        benchmark::RegisterBenchmark("FormatByPattern/0.#####", FormatByPatternLoop, values),
+        benchmark::RegisterBenchmark("snprintf/%.17Le", SnprintfLoop, values)})
+    b->Repetitions(kRepetitions)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
