@@ -47,7 +47,6 @@ TForm1::TForm1(QWidget* parent)
       decimalMarkReader_(SystemDecimalMark) {
   ui->setupUi(this);
   ApplyPixelSizes(this);
-  setFixedSize(size());
   move(192, 114);
   setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
 

@@ -1,8 +1,8 @@
 #include "prompt.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 QString PromptText(const QString& caption, const QString& prompt, const QString& defaultText) {
-  QDialog dialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+  // Owned by the active window so window managers keep it above the lesson;
+  // placed on the screen's centre all the same.
+  QDialog dialog(QApplication::activeWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   dialog.setObjectName(QStringLiteral("PromptDialog"));
   dialog.setWindowTitle(caption);
