@@ -4,7 +4,7 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What building and testing need on Debian 12; the scripts add their own.
-build_packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+build_packages=(cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libmpfr-dev clang libclang-rt-14-dev fonts-liberation2 fonts-paratype)
 
 # Installs the missing packages when root; otherwise prints the line that would.
