@@ -125,7 +125,7 @@ class WalkthroughTest : public QObject, LessonWindow {
             case Leave::Close: modal->close(); break;
           }
         },
-        QStringLiteral("PromptDialog"), 300);
+        QStringLiteral("PromptDialog"));
     ModalAnswer error(
         [&](QWidget* modal) {
           auto* box = qobject_cast<QMessageBox*>(modal);
@@ -134,7 +134,7 @@ class WalkthroughTest : public QObject, LessonWindow {
           out.errorCaption = box->windowTitle();
           box->button(QMessageBox::Ok)->click();
         },
-        QStringLiteral("ErrorBox"), 300);
+        QStringLiteral("ErrorBox"));
     Click("SpeedButton2");
     return out;
   }
