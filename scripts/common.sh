@@ -20,8 +20,8 @@ ensure_packages() {
     apt-get update -q </dev/null
     apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
   else
-    echo "Missing packages. Install them with:"
-    echo "  sudo apt-get install ${missing[*]}"
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
 }
