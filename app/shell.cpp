@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QStyleFactory>
 
-#include <exception>
-
 #include "form1.h"
 #include "guard.h"
 #include "regional.h"
@@ -58,12 +56,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    ShowErrorBox(QString::fromUtf8(error.what()));
-  } catch (...) {
-    ShowErrorBox(QStringLiteral("Unknown error"));
-  }
-  return false;
+  bool handled = false;
+  RunGuarded([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
 }

@@ -11,12 +11,16 @@
 
 QColor Color(const QWidget* control) { return control->palette().color(control->backgroundRole()); }
 
-void SetColor(QWidget* control, const QColor& color) {
+namespace {
+// One colour for a role in every state of the control.
+void SetRoleColor(QWidget* control, QPalette::ColorRole role, const QColor& color) {
   QPalette palette = control->palette();
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, control->backgroundRole(), color);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) palette.setColor(group, role, color);
   control->setPalette(palette);
 }
+}  // namespace
+
+void SetColor(QWidget* control, const QColor& color) { SetRoleColor(control, control->backgroundRole(), color); }
 
 QColor clBtnFace() { return QApplication::palette().color(QPalette::Active, QPalette::Window); }
 QColor clInfoBk() { return QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase); }
@@ -85,12 +89,8 @@ void OpaqueLabel::paintEvent(QPaintEvent*) {
 
 MemoryCell::MemoryCell(QWidget* parent) : QLineEdit(parent) {
   setBackgroundRole(QPalette::Base);
-  QPalette palette = this->palette();
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::Base, clInfoBk());
-    palette.setColor(group, QPalette::Text, clMaroon());
-  }
-  setPalette(palette);
+  SetColor(this, clInfoBk());
+  SetRoleColor(this, QPalette::Text, clMaroon());
 }
 
 void MemoryCell::mouseReleaseEvent(QMouseEvent* event) {
@@ -103,10 +103,7 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WordWrap);
-  QPalette palette = this->palette();
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::Text, clWindowText());
-  setPalette(palette);
+  SetRoleColor(this, QPalette::Text, clWindowText());
 }
 
 void Memo::appendLine(const QString& line) { appendPlainText(line); }
