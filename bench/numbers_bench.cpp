@@ -82,6 +82,16 @@ void SnprintfLoop(benchmark::State& state, const std::vector<Extended>& values) 
   state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
 }
 
+// Google Benchmark 1.8 replaced Run::error_occurred by Run::skipped; this
+// reads whichever the installed release has.
+template <class Run>
+bool Failed(const Run& run) {
+  if constexpr (requires { run.skipped; })
+    return run.skipped != decltype(run.skipped){};
+  else
+    return run.error_occurred;
+}
+
 // The console table as usual, and each benchmark's CPU time per iteration
 // kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -89,7 +99,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "min";
-      if (!usable || run.error_occurred) continue;
+      if (!usable || Failed(run)) continue;
       const std::string& name = run.run_name.function_name;
       const double t = run.GetAdjustedCPUTime();
       auto [it, fresh] = times_.emplace(name, t);

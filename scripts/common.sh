@@ -3,9 +3,9 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What building and testing need on Debian 12; the scripts add their own.
+# What building and testing need on Debian 12 and 13; the scripts add their own.
 build_packages=(cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-                libmpfr-dev clang libclang-rt-14-dev fonts-liberation2 fonts-paratype)
+                libmpfr-dev clang libclang-rt-dev fonts-liberation2 fonts-paratype)
 
 # Installs the missing packages when root; otherwise prints the line that would.
 ensure_packages() {
