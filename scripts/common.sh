@@ -7,6 +7,33 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libmpfr-dev clang libclang-rt-dev fonts-liberation2 fonts-paratype)
 
+# What a cross-build for ARCH (arm64 or i386) adds: Debian's cross compiler,
+# the same libraries for ARCH, and qemu-user to run arm64 tests.
+cross_packages() {
+  case $1 in
+    arm64) echo g++-aarch64-linux-gnu qemu-user ;;
+    i386) echo g++-i686-linux-gnu ;;
+    *) echo "Unknown processor architecture '$1' (arm64 or i386)" >&2; return 1 ;;
+  esac
+  local pkg
+  for pkg in qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev; do
+    echo "$pkg:$1"
+  done
+}
+
+# Lets dpkg install packages of architecture ARCH next to the host's.
+ensure_architecture() {
+  [ "$1" = "$(dpkg --print-architecture)" ] && return 0
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    dpkg --add-architecture "$1"
+  else
+    echo "Packages for $1 are not enabled. Enable them with:" >&2
+    echo "  sudo dpkg --add-architecture $1" >&2
+    exit 1
+  fi
+}
+
 # Installs the missing packages when root; otherwise prints the line that would.
 ensure_packages() {
   local missing=() pkg

@@ -1,0 +1,6 @@
+# Cross-build for 32-bit x86 with Debian's cross compiler and the :i386
+# multiarch libraries; moc and uic are the host's. The tests run natively.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
