@@ -93,6 +93,12 @@ MemoryCell::MemoryCell(QWidget* parent) : QLineEdit(parent) {
   SetRoleColor(this, QPalette::Text, clMaroon());
 }
 
+void MemoryCell::setText(const QString& text) {
+  QLineEdit::setText(text);
+  // The view scrolls to keep the cursor in sight; at the start it shows the sign and the leading digits.
+  setCursorPosition(0);
+}
+
 void MemoryCell::mouseReleaseEvent(QMouseEvent* event) {
   QLineEdit::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton) emit clicked();

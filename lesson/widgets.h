@@ -90,6 +90,9 @@ class MemoryCell : public QLineEdit {
 
  public:
   explicit MemoryCell(QWidget* parent = nullptr);
+  // A text too long for the cell shows from its first character, as an edit
+  // box filled by a program does; QLineEdit would show its end.
+  void setText(const QString& text);
 
  signals:
   void clicked();

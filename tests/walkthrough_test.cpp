@@ -3,6 +3,8 @@
 // the window then shows.
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -228,6 +230,51 @@ class WalkthroughTest : public QObject, LessonWindow {
     QCOMPARE(control<QLineEdit>("Edit3")->text(), f);
     QVERIFY(!Next().errorShown);
     QCOMPARE(control<Memo>("Memo1")->lines(), (QStringList{kPrompt + m, kForce + line}));
+  }
+
+  // A text the program puts into a cell shows from its first character, the
+  // sign and the leading digits, however long it is. Its left part must paint
+  // as in a cell of the same look holding only the text's first characters,
+  // which fit and so cannot be scrolled away.
+  void cellsShowTheirTextsFromTheStart_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("m");
+    QTest::addColumn<QString>("f");
+    QTest::newRow("long negative, general form") << "-123456789012345678901" << "-1,23456789012346E20"
+                                                 << "-1,21111110021111E21";
+    QTest::newRow("long positive, general form") << "123456789012345678901" << "1,23456789012346E20"
+                                                 << "1,21111110021111E21";
+    QTest::newRow("long negative, fixed form") << "-12345678,9" << "-12345678,9" << "-121111110,009";
+    QTest::newRow("long positive, fixed form") << "98765432109876" << "98765432109876" << "968888888997883,5";
+    QTest::newRow("short negative") << "-3" << "-3" << "-29,43";
+    QTest::newRow("short positive") << "5" << "5" << "49,05";
+    QTest::newRow("short, general form") << "-2,5e30" << "-2,5E30" << "-2,4525E31";
+  }
+  void cellsShowTheirTextsFromTheStart() {
+    QFETCH(QString, typed);
+    QFETCH(QString, m);
+    QFETCH(QString, f);
+    QVERIFY(!RunToInput(typed).errorShown);
+    QVERIFY(!Next().errorShown);
+    const struct {
+      const char* cell;
+      QString text;
+    } cells[] = {{"Edit1", QStringLiteral("9,81")}, {"Edit2", m}, {"Edit3", f}};
+    for (const auto& c : cells) {
+      auto* cell = control<MemoryCell>(c.cell);
+      QCOMPARE(cell->text(), c.text);
+      MemoryCell probe(cell->parentWidget());
+      probe.setFont(cell->font());
+      probe.setPalette(cell->palette());
+      probe.resize(cell->size());
+      probe.setText(c.text.left(3));
+      const QImage seen = cell->grab().toImage();
+      const QImage start = probe.grab().toImage();
+      // The frame and the first two characters; the third may touch them in the short probe.
+      const int width = QFontMetrics(cell->font()).horizontalAdvance(c.text.left(2)) * seen.devicePixelRatio();
+      QVERIFY2(seen.copy(0, 0, width, seen.height()) == start.copy(0, 0, width, start.height()),
+               qPrintable(QStringLiteral("%1 does not show '%2' from its start").arg(c.cell, c.text)));
+    }
   }
 
   // A failed input leaves line 6 lit, the m cell and the screen as they were,
