@@ -19,7 +19,8 @@
 #include "widgets.h"
 
 namespace {
-enum class Shade { Rest, Yellow, Orange, Lime };
+// A cell's colour; Other is none of the lesson's, so it matches no expected view.
+enum class Shade { Rest, Yellow, Orange, Lime, Other };
 
 const char* Name(Shade shade) {
   switch (shade) {
@@ -27,6 +28,7 @@ const char* Name(Shade shade) {
     case Shade::Yellow: return "yellow";
     case Shade::Orange: return "orange";
     case Shade::Lime: return "lime";
+    case Shade::Other: return "other";
   }
   return "?";
 }
@@ -76,8 +78,9 @@ class WalkthroughTest : public QObject, LessonWindow {
     if (c == clYellow()) return Shade::Yellow;
     if (c == clLightOrange()) return Shade::Orange;
     if (c == clLime()) return Shade::Lime;
-    if (c != clInfoBk()) qWarning("%s has an unexpected colour %s", name, qPrintable(c.name()));
-    return Shade::Rest;
+    if (c == clInfoBk()) return Shade::Rest;
+    qWarning("%s has an unexpected colour %s", name, qPrintable(c.name()));
+    return Shade::Other;
   }
 
   View Look() {
