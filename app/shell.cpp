@@ -48,6 +48,8 @@ void ShowErrorBox(const QString& message) {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(TitleFromExecutable(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()));
+  // Lets a Wayland compositor match the window to its menu entry and icon.
+  setDesktopFileName(QStringLiteral(GRAVITY_APP_ID));
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   InitFloatingPoint();
   SetDecimalMark(SystemDecimalMark());

@@ -180,54 +180,70 @@ QList<QRgb> VgaPalette() {
           qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
 }
 
-}  // namespace
-
 // An apple falling towards the Earth: sky, the planet's curve at the bottom,
-// a downward arrow between them. Drawn without antialiasing in palette
-// colours only, so the conversion to indices loses nothing.
-QImage AppIconImage() {
-  const QList<QRgb> vga = VgaPalette();
+// a downward arrow between them, on a 32 x 32 grid in palette colours.
+void DrawAppIcon(QPainter &p, const QList<QRgb> &vga) {
   const auto colour = [&vga](int index) { return QColor::fromRgb(vga[index]); };
   constexpr int kMaroon = 1, kGreen = 2, kNavy = 4, kSilver = 7, kRed = 9, kLime = 10, kYellow = 11,
                 kBlue = 12, kAqua = 14, kWhite = 15;
 
+  p.fillRect(QRect(0, 0, 32, 32), colour(kNavy));
+
+  // A few stars make the navy read as sky.
+  for (const QPoint star : {QPoint(3, 4), QPoint(27, 3), QPoint(5, 17), QPoint(28, 14), QPoint(24, 20)})
+    p.fillRect(QRect(star, QSize(1, 1)), colour(kSilver));
+
+  // The Earth: a circle whose top shows as a curve, with a thin
+  // atmosphere and two continents.
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour(kAqua));
+  p.drawEllipse(QPoint(16, 51), 26, 26);
+  p.setBrush(colour(kBlue));
+  p.drawEllipse(QPoint(16, 51), 25, 25);
+  p.setBrush(colour(kGreen));
+  p.drawEllipse(QRect(3, 29, 9, 5));
+  p.drawEllipse(QRect(18, 28, 10, 6));
+  p.setBrush(colour(kLime));
+  p.drawEllipse(QRect(21, 29, 4, 2));
+
+  // The apple: red body with a dark edge, a stem and a leaf.
+  p.setPen(colour(kMaroon));
+  p.setBrush(colour(kRed));
+  p.drawEllipse(QRect(10, 3, 12, 11));
+  p.fillRect(QRect(13, 5, 2, 2), colour(kWhite));
+  p.fillRect(QRect(16, 1, 1, 3), colour(kMaroon));
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour(kLime));
+  p.drawPolygon(QPolygon{QPoint(17, 2), QPoint(20, 0), QPoint(22, 1), QPoint(19, 3)});
+
+  // The arrow of the pull, from under the apple to the atmosphere.
+  p.fillRect(QRect(15, 16, 3, 4), colour(kYellow));
+  p.setBrush(colour(kYellow));
+  p.drawPolygon(QPolygon{QPoint(11, 20), QPoint(21, 20), QPoint(16, 25)});
+}
+
+}  // namespace
+
+// Drawn without antialiasing, so the conversion to indices loses nothing.
+QImage AppIconImage() {
+  const QList<QRgb> vga = VgaPalette();
   QImage icon(32, 32, QImage::Format_RGB32);
-  icon.fill(colour(kNavy));
   {
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing, false);
-
-    // A few stars make the navy read as sky.
-    for (const QPoint star : {QPoint(3, 4), QPoint(27, 3), QPoint(5, 17), QPoint(28, 14), QPoint(24, 20)})
-      p.fillRect(QRect(star, QSize(1, 1)), colour(kSilver));
-
-    // The Earth: a circle whose top shows as a curve, with a thin
-    // atmosphere and two continents.
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(kAqua));
-    p.drawEllipse(QPoint(16, 51), 26, 26);
-    p.setBrush(colour(kBlue));
-    p.drawEllipse(QPoint(16, 51), 25, 25);
-    p.setBrush(colour(kGreen));
-    p.drawEllipse(QRect(3, 29, 9, 5));
-    p.drawEllipse(QRect(18, 28, 10, 6));
-    p.setBrush(colour(kLime));
-    p.drawEllipse(QRect(21, 29, 4, 2));
-
-    // The apple: red body with a dark edge, a stem and a leaf.
-    p.setPen(colour(kMaroon));
-    p.setBrush(colour(kRed));
-    p.drawEllipse(QRect(10, 3, 12, 11));
-    p.fillRect(QRect(13, 5, 2, 2), colour(kWhite));
-    p.fillRect(QRect(16, 1, 1, 3), colour(kMaroon));
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour(kLime));
-    p.drawPolygon(QPolygon{QPoint(17, 2), QPoint(20, 0), QPoint(22, 1), QPoint(19, 3)});
-
-    // The arrow of the pull, from under the apple to the atmosphere.
-    p.fillRect(QRect(15, 16, 3, 4), colour(kYellow));
-    p.setBrush(colour(kYellow));
-    p.drawPolygon(QPolygon{QPoint(11, 20), QPoint(21, 20), QPoint(16, 25)});
+    DrawAppIcon(p, vga);
   }
   return icon.convertToFormat(QImage::Format_Indexed8, vga, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+QImage AppIconImage(int size) {
+  QImage icon(size, size, QImage::Format_ARGB32);
+  icon.fill(Qt::transparent);
+  {
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    DrawAppIcon(p, VgaPalette());
+  }
+  return icon;
 }

@@ -7,3 +7,5 @@ enum class ButtonPicture { Start, Next, Stop };
 QImage ButtonImage(ButtonPicture which);
 // The 32 x 32, 16-colour application icon (QImage::Format_Indexed8 with a colour table of at most 16 entries, the classic 16-colour VGA palette).
 QImage AppIconImage();
+// The same picture drawn at size x size pixels, antialiased in full colour, for icon themes.
+QImage AppIconImage(int size);

@@ -3,7 +3,9 @@
 // disc, the word clear of disc and frame, and a 16-colour icon.
 #include "pictures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <QFont>
 #include <QList>
@@ -17,6 +19,8 @@ Q_DECLARE_METATYPE(ButtonPicture)
 namespace {
 
 constexpr QRgb kKey = qRgb(241, 240, 231);
+// Antialiased edges land up to half a grid cell away from the aliased ones.
+constexpr double kThemeIconMeanDiff = 35;
 
 bool IsKey(const QImage &img, int x, int y) { return img.pixel(x, y) == kKey; }
 bool IsDark(QRgb c) { return qGray(c) < 110; }
@@ -264,6 +268,42 @@ class PicturesTest : public QObject {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) ++area[icon.pixelIndex(x, y)];
     for (const int n : area) QVERIFY(n < 32 * 32 * 3 / 4);
+  }
+
+  void themeIcon_data() {
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) QTest::newRow(qPrintable(QString::number(size))) << size;
+  }
+
+  // The icon theme's pictures are the window's icon at another size: they
+  // fill their square and, brought to a common size, show the same colours
+  // wherever the 32-pixel picture has them (the edges of shapes may differ).
+  void themeIcon() {
+    QFETCH(int, size);
+    const QImage icon = AppIconImage(size);
+    QCOMPARE(icon.size(), QSize(size, size));
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) QCOMPARE(qAlpha(icon.pixel(x, y)), 255);
+
+    const int common = std::min(size, 32);
+    const auto toCommon = [common](const QImage &image) {
+      return image.convertToFormat(QImage::Format_ARGB32)
+          .scaled(common, common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage theme = toCommon(icon), window = toCommon(AppIconImage());
+    int far = 0;
+    double total = 0;
+    for (int y = 0; y < common; ++y)
+      for (int x = 0; x < common; ++x) {
+        const QRgb a = theme.pixel(x, y), b = window.pixel(x, y);
+        const int diff = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b))});
+        total += diff;
+        if (diff > 128) ++far;
+      }
+    const double mean = total / (common * common);
+    QVERIFY2(mean < kThemeIconMeanDiff, qPrintable(QString::number(mean)));
+    QVERIFY2(far < common * common * 12 / 100, qPrintable(QString::number(far)));
   }
 
  private:
