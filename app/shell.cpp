@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QStyleFactory>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "form1.h"
 #include "guard.h"
 #include "regional.h"
@@ -19,6 +22,35 @@ QString TitleFromExecutable(const QString& path) {
 QString WithFinalPeriod(const QString& message) {
   if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
   return message;
+}
+
+bool DisplayMissing(int argc, char** argv) {
+  std::string_view platform;
+  if (const char* env = std::getenv("QT_QPA_PLATFORM")) platform = env;
+  // Qt takes the option with one dash or two; the command line wins.
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-platform" || arg == "--platform") platform = argv[i + 1];
+  }
+  if (platform.empty()) {
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN) || defined(Q_OS_ANDROID) || defined(Q_OS_WASM)
+    return false;
+#else
+    platform = "xcb";
+#endif
+  }
+  // A list such as "wayland;xcb" falls back in turn; options follow a ':'.
+  while (!platform.empty()) {
+    const std::size_t end = platform.find(';');
+    const std::string_view name = platform.substr(0, end);
+    if (!name.starts_with("xcb") && !name.starts_with("wayland")) return false;
+    platform = end == std::string_view::npos ? std::string_view() : platform.substr(end + 1);
+  }
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
 }
 
 void ShowErrorBox(const QString& message) {

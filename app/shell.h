@@ -17,6 +17,13 @@ QString WithFinalPeriod(const QString& message);
 // title; afterwards the window that was active gets its focus back.
 void ShowErrorBox(const QString& message);
 
+// True when the platform Qt is to load shows windows on an X11 or Wayland
+// display and the environment names none (DISPLAY, WAYLAND_DISPLAY). The
+// platform is the one given by -platform, else by QT_QPA_PLATFORM, else the
+// build's default: X11 or Wayland on Linux and the BSDs, neither on
+// Windows, macOS or Android.
+bool DisplayMissing(int argc, char** argv);
+
 class Application : public QApplication {
   Q_OBJECT
 

@@ -1,4 +1,5 @@
-// The shell: the title rule, and the error box every handler error reaches.
+// The shell: the title rule, the display check at start-up, and the error
+// box every handler error reaches.
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -6,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <vector>
 
 #include "guard.h"
 #include "shell.h"
@@ -107,6 +109,58 @@ class ShellTest : public QObject {
     // The event loop goes on: typing reaches the focused field.
     QTest::keyClicks(second, QStringLiteral("ok"));
     QCOMPARE(second->text(), QStringLiteral("ok"));
+  }
+
+  // Linux: X11 unless told otherwise; a display is needed for X11 and
+  // Wayland only.
+  void displayMissing_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platformVariable");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("waylandDisplay");
+    QTest::addColumn<bool>("missing");
+    const QStringList none;
+    QTest::newRow("no display at all") << none << "" << "" << "" << true;
+    QTest::newRow("X11 display") << none << "" << ":0" << "" << false;
+    QTest::newRow("Wayland display") << none << "" << "" << "wayland-0" << false;
+    QTest::newRow("xcb named, no display") << none << "xcb" << "" << "" << true;
+    QTest::newRow("wayland named, its display") << none << "wayland" << "" << "wayland-0" << false;
+    QTest::newRow("fallback list, no display") << none << "wayland;xcb" << "" << "" << true;
+    QTest::newRow("fallback to offscreen") << none << "wayland;offscreen" << "" << "" << false;
+    QTest::newRow("xcb with options") << none << "xcb:nomitshm" << "" << "" << true;
+    QTest::newRow("offscreen") << none << "offscreen" << "" << "" << false;
+    QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << "" << "" << "" << false;
+    QTest::newRow("--platform over the variable")
+        << QStringList{"--platform", "xcb"} << "offscreen" << "" << "" << true;
+    QTest::newRow("-platform without a name") << QStringList{"-platform"} << "offscreen" << "" << "" << false;
+  }
+  void displayMissing() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platformVariable);
+    QFETCH(QString, display);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(bool, missing);
+    const QByteArray saved[] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")};
+    const auto setOrUnset = [](const char* name, const QString& value) {
+      if (value.isEmpty())
+        qunsetenv(name);
+      else
+        qputenv(name, value.toUtf8());
+    };
+    setOrUnset("QT_QPA_PLATFORM", platformVariable);
+    setOrUnset("DISPLAY", display);
+    setOrUnset("WAYLAND_DISPLAY", waylandDisplay);
+
+    std::vector<QByteArray> storage{"gravity"};
+    for (const QString& a : arguments) storage.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& a : storage) argv.push_back(a.data());
+    const bool got = DisplayMissing(static_cast<int>(argv.size()), argv.data());
+
+    setOrUnset("QT_QPA_PLATFORM", QString::fromUtf8(saved[0]));
+    setOrUnset("DISPLAY", QString::fromUtf8(saved[1]));
+    setOrUnset("WAYLAND_DISPLAY", QString::fromUtf8(saved[2]));
+    QCOMPARE(got, missing);
   }
 
   void applicationTitleIsTheExecutables() {
