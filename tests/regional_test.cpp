@@ -80,6 +80,8 @@ class RegionalTest : public QObject {
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForStarted(30000) && qEnvironmentVariableIsSet("REGIONAL_TEST_EMULATED"))
+      QSKIP("Under qemu-user the test cannot start a child process; the start-up is checked natively");
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
     bool ok = false;
