@@ -71,6 +71,19 @@ OpaqueLabel::OpaqueLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
 }
 
+bool OpaqueLabel::event(QEvent* event) {
+  // Polished once before it is first shown, when the form has set the caption.
+  if (event->type() == QEvent::Polish) FitCaption();
+  return QLabel::event(event);
+}
+
+void OpaqueLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitCaption();
+}
+
+void OpaqueLabel::FitCaption() { resize(fontMetrics().horizontalAdvance(text()), height()); }
+
 void OpaqueLabel::paintEvent(QPaintEvent*) {
   // The background is already filled (autoFillBackground); only the text is ours.
   QPainter painter(this);

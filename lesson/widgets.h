@@ -69,10 +69,12 @@ class BevelPanel : public QFrame {
   QString caption_;
 };
 
-// A label that paints its whole rectangle in its own colour, so a highlight
-// covers the caption's extent, leading blanks included. Disabled, its text
-// is engraved: once in the light colour one pixel right and down, once in
-// place in the shadow colour.
+// A label that paints its whole rectangle in its own colour and is as wide
+// as its caption in its font, so a highlight covers exactly the caption's
+// extent, leading blanks included, whichever font stands in. It sizes itself
+// when it is first shown and when its font changes; its position and height
+// are the form's. Disabled, its text is engraved: once in the light colour
+// one pixel right and down, once in place in the shadow colour.
 class OpaqueLabel : public QLabel {
   Q_OBJECT
 
@@ -80,7 +82,12 @@ class OpaqueLabel : public QLabel {
   explicit OpaqueLabel(QWidget* parent = nullptr);
 
  protected:
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void FitCaption();
 };
 
 // A memory cell: a read-only edit box on the tooltip background that tells

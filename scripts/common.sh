@@ -5,7 +5,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What building and testing need on Debian 12 and 13; the scripts add their own.
 build_packages=(cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-                libmpfr-dev clang libclang-rt-dev fonts-liberation2 fonts-paratype
+                libmpfr-dev clang libclang-rt-dev fonts-liberation2 fonts-paratype fonts-dejavu-core
                 desktop-file-utils appstream groff-base)
 
 # What a cross-build for ARCH (arm64 or i386) adds: Debian's cross compiler,

@@ -122,7 +122,10 @@ class WindowTest : public QObject, LessonWindow {
       QWidget* w = control(row.name);
       QVERIFY2(w->parentWidget(), row.name);
       QCOMPARE(w->parentWidget()->objectName(), QString::fromLatin1(row.parent));
-      QVERIFY2(w->geometry() == row.geometry,
+      // A label is as wide as its caption; Arial's metric twin lands within 2 px of Arial's widths.
+      const bool sized = qobject_cast<OpaqueLabel*>(w);
+      const QRect expected = sized ? QRect(row.geometry.topLeft(), QSize(w->width(), row.geometry.height())) : row.geometry;
+      QVERIFY2(w->geometry() == expected && std::abs(w->width() - row.geometry.width()) <= 2,
                qPrintable(name + QStringLiteral(": %1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())));
       if (row.text) QCOMPARE(TextOf(w), QString::fromUtf16(row.text));
       QVERIFY2(w->isEnabled() == row.enabled, row.name);
@@ -213,7 +216,7 @@ class WindowTest : public QObject, LessonWindow {
       auto* label = qobject_cast<QLabel*>(control(row.name));
       if (!label) continue;
       const int advance = QFontMetrics(label->font()).horizontalAdvance(label->text());
-      QVERIFY2(std::abs(advance - label->width()) <= 2,
+      QVERIFY2(advance == label->width(),
                qPrintable(QStringLiteral("%1: text %2 px, label %3 px").arg(row.name).arg(advance).arg(label->width())));
     }
   }
