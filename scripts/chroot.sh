@@ -136,8 +136,12 @@ chroot_run() {
 chroot_install() {
   local archives=$chroot_dir/var/cache/apt/archives
   if [ -n "$chroot_cache" ]; then
-    find "$chroot_cache" -maxdepth 1 -name '*.deb' -exec cp -l -t "$archives" {} + 2>/dev/null ||
-      find "$chroot_cache" -maxdepth 1 -name '*.deb' -exec cp -t "$archives" {} +
+    # debootstrap leaves its own copies of the base packages there.
+    local deb
+    for deb in "$chroot_cache"/*.deb; do
+      [ -e "$deb" ] && [ ! -e "$archives/${deb##*/}" ] || continue
+      ln "$deb" "$archives/" 2>/dev/null || cp "$deb" "$archives/"
+    done
   fi
   chroot_run apt-get update -q >/dev/null
   chroot_run apt-get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "$@"
