@@ -1,6 +1,7 @@
 # A virtual display with a window manager, for looking at the real window.
 # Sourced after common.sh. start_session PROGRAM sets DISPLAY, app_pid and
-# win (the program's window); everything it starts is ended on exit.
+# win (the program's window); start_display only starts the display.
+# Everything they start is ended on exit.
 # GRAVITY_LOCALE chooses the program's regional settings (uk_UA.UTF-8).
 
 session_dir=$(mktemp -d)
@@ -14,13 +15,19 @@ end_session() {
 }
 trap end_session EXIT
 
-start_session() {
+# A virtual display alone, on a free display number; sets DISPLAY.
+start_display() {
   Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp 3>"$session_dir/display" 2>/dev/null &
   session_pids+=($!)
   local i
   for i in $(seq 100); do [ -s "$session_dir/display" ] && break; sleep 0.1; done
   [ -s "$session_dir/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$(head -n 1 "$session_dir/display")"
+}
+
+start_session() {
+  start_display
+  local i
   openbox >/dev/null 2>&1 &
   session_pids+=($!)
   # A window mapped while the manager is still taking over is never shown.
