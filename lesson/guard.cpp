@@ -16,12 +16,12 @@ void SetErrorReporter(ErrorReporter reporter) { Reporter() = std::move(reporter)
 
 void ReportError(const QString& message) { Reporter()(message); }
 
-void RunGuarded(const std::function<void()>& handler) noexcept {
+void ReportCurrentException() noexcept {
   // The reporter itself may fail (a box that cannot be shown); that must not
   // escape into Qt either.
   try {
     try {
-      handler();
+      throw;
     } catch (const std::exception& error) {
       ReportError(QString::fromUtf8(error.what()));
     } catch (...) {

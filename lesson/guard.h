@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 using ErrorReporter = std::function<void(const QString& message)>;
 
@@ -14,5 +15,17 @@ using ErrorReporter = std::function<void(const QString& message)>;
 void SetErrorReporter(ErrorReporter reporter);
 void ReportError(const QString& message);
 
+// Reports the exception being handled; called only from a catch block.
+void ReportCurrentException() noexcept;
+
 // Runs the handler; an exception that escapes it ends it there and is reported.
-void RunGuarded(const std::function<void()>& handler) noexcept;
+// The handler is taken as it is, not wrapped: every event of the process
+// passes through here, and a wrapper would allocate for each.
+template <class Handler>
+void RunGuarded(Handler&& handler) noexcept {
+  try {
+    std::forward<Handler>(handler)();
+  } catch (...) {
+    ReportCurrentException();
+  }
+}
