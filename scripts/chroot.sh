@@ -132,23 +132,26 @@ chroot_run() {
   wait $!
 }
 
+# Puts the packages of one folder that the other lacks there, as hard links
+# where both are on one file system (debootstrap leaves such links too).
+chroot_add_debs() {
+  local f
+  for f in "$1"/*.deb; do
+    [ -e "$f" ] && [ ! -e "$2/${f##*/}" ] || continue
+    ln "$f" "$2/" 2>/dev/null || cp "$f" "$2/"
+  done
+}
+
 # chroot_install PACKAGE...: installs them inside, reusing the cache.
 chroot_install() {
   local archives=$chroot_dir/var/cache/apt/archives
-  if [ -n "$chroot_cache" ]; then
-    # debootstrap leaves its own copies of the base packages there.
-    local deb
-    for deb in "$chroot_cache"/*.deb; do
-      [ -e "$deb" ] && [ ! -e "$archives/${deb##*/}" ] || continue
-      ln "$deb" "$archives/" 2>/dev/null || cp "$deb" "$archives/"
-    done
-  fi
+  [ -z "$chroot_cache" ] || chroot_add_debs "$chroot_cache" "$archives"
   chroot_run apt-get update -q >/dev/null
   chroot_run apt-get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "$@"
   if [ -n "$chroot_cache" ]; then
     (
       flock 9
-      find "$archives" -maxdepth 1 -name '*.deb' -exec cp -n -t "$chroot_cache" {} +
+      chroot_add_debs "$archives" "$chroot_cache"
     ) 9>"$chroot_cache/.lock"
   fi
 }
