@@ -83,7 +83,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Lets a Wayland compositor match the window to its menu entry and icon.
   setDesktopFileName(QStringLiteral(GRAVITY_APP_ID));
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  InitFloatingPoint();
   SetDecimalMark(SystemDecimalMark());
   RegisterFontSubstitutes();
   SetErrorReporter(ShowErrorBox);

@@ -28,8 +28,8 @@ class Application : public QApplication {
   Q_OBJECT
 
  public:
-  // Sets the title from argv[0], puts the floating-point unit and the
-  // decimal separator in order, and routes handler errors to ShowErrorBox.
+  // Sets the title from argv[0] and the decimal separator, and routes
+  // handler errors to ShowErrorBox.
   Application(int& argc, char** argv);
 
   // A last net only: handlers already report their own errors.

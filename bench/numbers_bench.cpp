@@ -1,22 +1,30 @@
-// Speed of the number library against the C library on the same inputs:
-// TextToNumber against strtold, FormatByPattern against printf's %.17Le.
-// After the usual table it prints each pair's time ratio (fastest repetition
-// against fastest) and flags those above 1.5.
+// Speed of the number library against the x87 and the C library on the same
+// inputs: TextToNumber against strtold, FormatByPattern against printf's
+// %.17Le, the product against the x87 multiply. After the usual table it
+// prints each pair's time ratio (fastest repetition against fastest) and
+// flags those above 1.0. The references need long double to be the x87
+// format; elsewhere only the library's own timings are taken.
 
 #include "numbers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#define GRAVITY_X87_REFERENCE 1
+#endif
+
 namespace {
 
-constexpr double kSlowRatio = 1.5;
+constexpr double kSlowRatio = 1.0;
 // Single runs of the short mix vary by up to 2x on a busy machine; the
 // ratios compare the fastest of several.
 constexpr int kRepetitions = 5;
@@ -42,14 +50,23 @@ std::vector<std::string> ForStrtold(const std::vector<std::u16string>& texts) {
   return out;
 }
 
+const std::vector<double> kMasses = {5.0, 0.05, 12.3456, 0.4905, -3.0, 0.0004, 1e20};
+
 // Doubles as the lesson stores them and extended values of every size.
 std::vector<Extended> DisplayValues() {
   std::vector<Extended> v;
-  for (double mass : {5.0, 0.05, 12.3456, 0.4905, -3.0, 0.0004, 1e20})
-    v.push_back(StoreDouble(GravityConst * static_cast<Extended>(mass)));
+  for (double mass : kMasses) v.push_back(StoreDouble(GravityConst * Extended(mass)));
   for (double d : {0.4905, 1234567.0, 1e17, 1e308, 5e-324}) v.push_back(d);
-  for (Extended x : {GravityConst, 123456789012345678901.0L, 1e4000L, -3.3e-4000L, 0.0625L}) v.push_back(x);
+  SetDecimalMark(u'.');
+  for (const char16_t* text : {u"123456789012345678901", u"1e4000", u"-3.3e-4000", u"0.0625"}) v.push_back(TextToNumber(text));
+  v.push_back(GravityConst);
   return v;
+}
+
+void ProductLoop(benchmark::State& state, const std::vector<double>& masses) {
+  for (auto _ : state)
+    for (double m : masses) benchmark::DoNotOptimize(GravityConst * Extended(m));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(masses.size()));
 }
 
 void TextToNumberLoop(benchmark::State& state, const std::vector<std::u16string>& texts) {
@@ -57,6 +74,25 @@ void TextToNumberLoop(benchmark::State& state, const std::vector<std::u16string>
   for (auto _ : state)
     for (const std::u16string& t : texts) benchmark::DoNotOptimize(TextToNumber(t));
   state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
+}
+
+#ifdef GRAVITY_X87_REFERENCE
+long double ToLongDouble(Extended x) {
+  const std::uint64_t significand = x.Significand();
+  const std::uint16_t sign_exponent = static_cast<std::uint16_t>(x.Exponent() | (x.Negative() ? 0x8000 : 0));
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &sign_exponent, 2);
+  long double v;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+void X87ProductLoop(benchmark::State& state, const std::vector<double>& masses) {
+  const long double g = ToLongDouble(GravityConst);
+  for (auto _ : state)
+    for (double m : masses) benchmark::DoNotOptimize(g * static_cast<long double>(m));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(masses.size()));
 }
 
 void StrtoldLoop(benchmark::State& state, const std::vector<std::string>& texts) {
@@ -72,15 +108,16 @@ void FormatByPatternLoop(benchmark::State& state, const std::vector<Extended>& v
   state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
 }
 
-void SnprintfLoop(benchmark::State& state, const std::vector<Extended>& values) {
+void SnprintfLoop(benchmark::State& state, const std::vector<long double>& values) {
   char buf[64];
   for (auto _ : state)
-    for (Extended x : values) {
+    for (long double x : values) {
       std::snprintf(buf, sizeof buf, "%.17Le", x);
       benchmark::DoNotOptimize(buf);
     }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
 }
+#endif
 
 // Google Benchmark 1.8 replaced Run::error_occurred by Run::skipped; this
 // reads whichever the installed release has.
@@ -108,13 +145,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // Prints "ours / reference = r" for a pair that ran; true when r is too high.
-  bool PrintRatio(const std::string& ours, const std::string& reference, const char* label) const {
+  // Prints "ours / reference = r" for a pair that ran; true when r is too
+  // high and the pair has a bound.
+  bool PrintRatio(const std::string& ours, const std::string& reference, const char* label,
+                  bool bounded = true) const {
     const auto a = times_.find(ours), b = times_.find(reference);
     if (a == times_.end() || b == times_.end() || b->second <= 0) return false;
     const double r = a->second / b->second;
-    std::printf("%s = %.2f%s\n", label, r, r > kSlowRatio ? "   ** above 1.5" : "");
-    return r > kSlowRatio;
+    const bool slow = bounded && r > kSlowRatio;
+    std::printf("%s = %.2f%s\n", label, r, slow ? "   ** above 1.0" : "");
+    return slow;
   }
 
  private:
@@ -124,18 +164,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitFloatingPoint();
-  const std::vector<std::string> shortC = ForStrtold(kShortTexts), longC = ForStrtold(kLongTexts);
   const std::vector<Extended> values = DisplayValues();
-
+  std::vector<benchmark::internal::Benchmark*> registered = {
+      benchmark::RegisterBenchmark("TextToNumber/short", TextToNumberLoop, kShortTexts),
+      benchmark::RegisterBenchmark("TextToNumber/long", TextToNumberLoop, kLongTexts),
+      benchmark::RegisterBenchmark("FormatByPattern/0.#####", FormatByPatternLoop, values),
+      benchmark::RegisterBenchmark("GravityConst*mass", ProductLoop, kMasses)};
+#ifdef GRAVITY_X87_REFERENCE
+  std::vector<long double> x87_values;
+  for (Extended x : values) x87_values.push_back(ToLongDouble(x));
+  registered.push_back(benchmark::RegisterBenchmark("strtold/short", StrtoldLoop, ForStrtold(kShortTexts)));
+  registered.push_back(benchmark::RegisterBenchmark("strtold/long", StrtoldLoop, ForStrtold(kLongTexts)));
+  registered.push_back(benchmark::RegisterBenchmark("snprintf/%.17Le", SnprintfLoop, x87_values));
+  registered.push_back(benchmark::RegisterBenchmark("x87 g*mass", X87ProductLoop, kMasses));
+#endif
   const auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  for (benchmark::internal::Benchmark* b :
-       {benchmark::RegisterBenchmark("TextToNumber/short", TextToNumberLoop, kShortTexts),
-        benchmark::RegisterBenchmark("strtold/short", StrtoldLoop, shortC),
-        benchmark::RegisterBenchmark("TextToNumber/long", TextToNumberLoop, kLongTexts),
-        benchmark::RegisterBenchmark("strtold/long", StrtoldLoop, longC),
-        benchmark::RegisterBenchmark("FormatByPattern/0.#####", FormatByPatternLoop, values),
-        benchmark::RegisterBenchmark("snprintf/%.17Le", SnprintfLoop, values)})
+  for (benchmark::internal::Benchmark* b : registered)
     b->Repetitions(kRepetitions)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
   benchmark::Initialize(&argc, argv);
@@ -148,6 +192,8 @@ int main(int argc, char** argv) {
   bool slow = reporter.PrintRatio("TextToNumber/short", "strtold/short", "TextToNumber / strtold (short texts)");
   slow |= reporter.PrintRatio("TextToNumber/long", "strtold/long", "TextToNumber / strtold (long texts)");
   slow |= reporter.PrintRatio("FormatByPattern/0.#####", "snprintf/%.17Le", "FormatByPattern / snprintf");
+  // Reported, not flagged: no library call can match one machine instruction.
+  reporter.PrintRatio("GravityConst*mass", "x87 g*mass", "product / x87 multiply", false);
   if (slow) std::printf("some ratios are above %.1f\n", kSlowRatio);
   return 0;
 }

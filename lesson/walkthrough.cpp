@@ -50,7 +50,7 @@ void TForm1::SpeedButton2Click(QObject*) {
     SetColor(ui->Label12, clBtnFace());
     SetColor(ui->Label14, clYellow());
     SetColor(ui->Edit2, clLime());
-    Force = StoreDouble(GravityConst * static_cast<Extended>(Mass));
+    Force = StoreDouble(GravityConst * Extended(Mass));
     ui->Edit3->setText(Format(u"0.#####", Force));
     SetColor(ui->Edit1, clLightOrange());
     SetColor(ui->Edit2, clLightOrange());

@@ -9,13 +9,14 @@
 // well-formed text, a value beyond the extended range, is judged from the
 // decimal magnitude: below 10^4932 it must be accepted, from 10^4933 on
 // rejected, and in between the leading 40 digits are compared with the
-// rounding boundary LDBL_MAX + ulp/2; only a text agreeing with it in all 40
-// digits may go either way (the MPFR oracle test covers that band exactly).
+// rounding boundary, the largest extended value plus half its last bit; only
+// a text agreeing with it in all 40 digits may go either way (the oracle and
+// x87 tests cover that band exactly).
 // Any violation aborts.
 
 #include "numbers.h"
 
-#include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +27,7 @@
 
 namespace {
 
-// LDBL_MAX + ulp/2 = (2^65 - 1) * 2^16319, truncated to 40 digits (from
+// The largest extended plus half its last bit, (2^65 - 1) * 2^16319,, truncated to 40 digits (from
 // MPFR): 0.118973...7966 × 10^4933.
 constexpr std::string_view kOverflowBoundary = "1189731495357231765053511589829488667966";
 constexpr long kOverflowBoundaryPoint = 4933;
@@ -86,6 +87,17 @@ std::optional<Reading> Recognise(std::u16string_view s, char16_t mark) {
   return r;
 }
 
+// |a| < |b| for finite values: the encodings order as the magnitudes do.
+bool Below(Extended a, Extended b) {
+  return a.Exponent() != b.Exponent() ? a.Exponent() < b.Exponent() : a.Significand() < b.Significand();
+}
+
+// log10 |v| of a finite nonzero value, to far better than the checks need.
+double Log10(Extended v) {
+  const int lsb = std::max<int>(v.Exponent(), 1) - 16446;
+  return (std::log2(static_cast<double>(v.Significand())) + lsb) * std::log10(2.0);
+}
+
 enum class Range { kInside, kBeyond, kEither };
 
 Range ExtendedRange(const Reading& r) {
@@ -104,16 +116,16 @@ Range ExtendedRange(const Reading& r) {
 // smallest subnormal (about 1.8e-4951), give zero; in the normal range the
 // value lies within [10^(point-1), 10^point].
 void CheckValue(const Reading& r, Extended v, std::u16string_view text) {
-  if (std::isnan(v) || std::isinf(v)) Violation("accepted text gives a non-finite value", text);
-  if (std::signbit(v) != r.negative) Violation("sign differs from the typed one", text);
+  if (v.Exponent() == Extended::kSpecialExponent) Violation("accepted text gives a non-finite value", text);
+  if (v.Negative() != r.negative) Violation("sign differs from the typed one", text);
   if (r.digits.empty() || r.point <= -4951) {
-    if (v != 0) Violation("value should be zero", text);
+    if (v.Significand() != 0) Violation("value should be zero", text);
     return;
   }
   if (r.point >= -4930) {
-    if (v == 0) Violation("value in the normal range read as zero", text);
-    const long double lg = std::log10(std::fabs(v));
-    if (lg < r.point - 1 - 1e-9L || lg > r.point + 1e-9L) Violation("value of the wrong magnitude", text);
+    if (v.Significand() == 0) Violation("value in the normal range read as zero", text);
+    const double lg = Log10(v);
+    if (lg < r.point - 1 - 1e-9 || lg > r.point + 1e-9) Violation("value of the wrong magnitude", text);
   }
 }
 
@@ -124,14 +136,17 @@ void CheckDisplay(std::u16string_view shown, Extended v, char16_t mark, std::u16
   for (char16_t c : shown)
     if (!IsDigit(c) && c != mark && c != u'-' && c != u'E') Violation("display has a stray character", text);
   const bool general = shown.find(u'E') != std::u16string_view::npos;
-  const long double magnitude = std::fabs(v);
-  if (magnitude >= 1e18L && !general) Violation("10^18 or more shown without an exponent", text);
-  if (magnitude < 9.99999999999999999e17L && general) Violation("below 10^18 shown with an exponent", text);
+  // 10^18 and 10^18 - 1, both exact.
+  constexpr Extended kE18 = Extended::FromParts(false, 16383 + 59, 0xDE0B6B3A76400000ULL);
+  constexpr Extended kBelowE18 = Extended::FromParts(false, 16383 + 59, 0xDE0B6B3A763FFFF0ULL);
+  if (!Below(v, kE18) && !general) Violation("10^18 or more shown without an exponent", text);
+  if (Below(v, kBelowE18) && general) Violation("below 10^18 shown with an exponent", text);
   if (shown.empty()) return;
   const std::optional<Reading> back = Recognise(shown, mark);
   if (!back) Violation("display is not a number text", text);
   // A negative value that shows as zero loses its sign; nothing else may.
-  if (back->negative ? !(v < 0) : (v < 0 && !back->digits.empty()))
+  const bool below_zero = v.Negative() && v.Significand() != 0;
+  if (back->negative ? !below_zero : (below_zero && !back->digits.empty()))
     Violation("display sign differs from the value", text);
   try {
     (void)TextToNumber(shown);
@@ -140,15 +155,16 @@ void CheckDisplay(std::u16string_view shown, Extended v, char16_t mark, std::u16
   }
 }
 
-// DBL_MAX plus half its ulp: from here on the nearest double is 2^1024.
-const long double kDoubleOverflowTie = static_cast<long double>(DBL_MAX) + 0x1p970L;
+// The largest double plus half its last bit, (2^54 - 1) x 2^970: from here on
+// the nearest double is 2^1024.
+constexpr Extended kDoubleOverflowTie = Extended::FromParts(false, 16383 + 1023, 0xFFFFFFFFFFFFFC00ULL);
 
 void CheckStore(Extended v, std::u16string_view text) {
-  const bool overflows = std::fabs(v) >= kDoubleOverflowTie;
+  const bool overflows = !Below(v, kDoubleOverflowTie);
   try {
     const double d = StoreDouble(v);
     if (overflows) Violation("StoreDouble did not overflow", text);
-    if (std::signbit(d) != std::signbit(v) || std::isinf(d)) Violation("StoreDouble result out of line", text);
+    if (std::signbit(d) != v.Negative() || std::isinf(d)) Violation("StoreDouble result out of line", text);
   } catch (const EOverflow&) {
     if (!overflows) Violation("StoreDouble overflowed below the boundary", text);
   }
@@ -175,11 +191,6 @@ void CheckText(std::u16string_view text, char16_t mark) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InitFloatingPoint();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

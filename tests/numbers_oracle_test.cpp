@@ -1,17 +1,22 @@
-// The number library checked against MPFR on large seeded samples: reading
-// texts into the extended format, storing into a double, and the display
-// digits of the three patterns. The expected results are built here from
-// MPFR alone, so a shared misunderstanding with the library cannot hide.
+// The number library's own parts checked on large seeded samples, with MPFR
+// as the arithmetic: the grammar (texts laid out as a learner might type
+// them, against the same value spelled for mpfr_strtofr), the cut of very
+// long mantissas, and the display rule and patterns (written here a second
+// time from the digits MPFR gives). The library rounds with MPFR too, so the
+// rounding itself is checked against the x87 and the C library elsewhere.
 //
 // The seed is printed; NUMBERS_ORACLE_SEED=<n> repeats a run.
 
 #include "numbers.h"
+#include "numbers_support.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#define MPFR_USE_INTMAX_T 1
 #include <mpfr.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,11 +32,9 @@ namespace {
 
 // MPFR exponents count the significand as 0.1xxx, so the extended format's
 // smallest subnormal 2^-16445 has exponent -16444 and its largest finite
-// value exponent 16384; likewise -1073 and 1024 for the double.
+// value exponent 16384.
 constexpr mpfr_exp_t kExtendedEmin = -16444;
 constexpr mpfr_exp_t kExtendedEmax = 16384;
-constexpr mpfr_exp_t kDoubleEmin = -1073;
-constexpr mpfr_exp_t kDoubleEmax = 1024;
 constexpr int kMaxReported = 20;
 
 using Rng = std::mt19937_64;
@@ -89,26 +92,23 @@ bool NarrowToFormat(mpfr_ptr x, int t, mpfr_exp_t emin, mpfr_exp_t emax) {
   return !mpfr_inf_p(x);
 }
 
-std::string LongDoubleHex(Extended v) {
-  unsigned char b[10];
-  std::memcpy(b, &v, sizeof b);
-  char out[64];
-  std::snprintf(out, sizeof out, "%02x%02x:%02x%02x%02x%02x%02x%02x%02x%02x (%.21Lg)", b[9], b[8], b[7],
-                b[6], b[5], b[4], b[3], b[2], b[1], b[0], v);
-  return out;
+// An extended value into MPFR, exactly.
+void SetExtended(mpfr_ptr x, Extended v) {
+  const long lsb = std::max<long>(v.Exponent(), 1) - 16446;
+  mpfr_set_uj_2exp(x, v.Significand(), lsb, MPFR_RNDN);
+  if (v.Negative()) mpfr_neg(x, x, MPFR_RNDN);
 }
 
-std::string DoubleHex(double v) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  char out[64];
-  std::snprintf(out, sizeof out, "%016llx (%.17g)", static_cast<unsigned long long>(bits), v);
-  return out;
+// A value that the extended format holds, out of MPFR.
+Extended GetExtended(mpfr_ptr x) {
+  if (mpfr_zero_p(x)) return mpfr_signbit(x) ? -Extended{} : Extended{};
+  Mp m(64);
+  mpfr_abs(m, x, MPFR_RNDN);
+  const mpfr_exp_t e = mpfr_get_exp(m);
+  mpfr_set_exp(m, 64);
+  const Extended v = Binary(mpfr_get_uj(m, MPFR_RNDN), static_cast<int>(e - 64));
+  return mpfr_signbit(x) ? -v : v;
 }
-
-bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The texts involved are ASCII.
 std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
@@ -137,7 +137,7 @@ void CompareOutcome(Mismatches& bad, const std::string& what, const std::optiona
   bool same;
   try {
     const T v = call();
-    same = want && SameBits(v, *want);
+    same = want && v == *want;
     got = show(v);
   } catch (const Error&) {
     same = !want;
@@ -153,28 +153,13 @@ void CompareOutcome(Mismatches& bad, const std::string& what, const std::optiona
 // Restores the process-wide separator that the tests change.
 class NumbersOracle : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitFloatingPoint(); }
   void TearDown() override { SetDecimalMark(u'.'); }
 };
 
-// Builds an extended value from its fields; the integer bit follows from the
-// exponent, so every result is a valid finite encoding.
-Extended FromFields(bool negative, unsigned biasedExponent, std::uint64_t fraction) {
-  std::uint64_t significand = fraction & 0x7FFFFFFFFFFFFFFFULL;
-  if (biasedExponent != 0) significand |= 0x8000000000000000ULL;
-  unsigned char b[sizeof(Extended)] = {};
-  std::memcpy(b, &significand, 8);
-  const unsigned top = (negative ? 0x8000u : 0u) | (biasedExponent & 0x7FFFu);
-  b[8] = static_cast<unsigned char>(top & 0xFF);
-  b[9] = static_cast<unsigned char>(top >> 8);
-  Extended v;
-  std::memcpy(&v, b, sizeof v);
-  return v;
-}
-
 Extended RandomExtended(Rng& rng, unsigned minBiased, unsigned maxBiased) {
   const unsigned e = std::uniform_int_distribution<unsigned>(minBiased, maxBiased)(rng);
-  return FromFields(rng() & 1, e, rng());
+  const std::uint64_t m = rng();
+  return Extended::FromParts(rng() & 1, static_cast<std::uint16_t>(e), e == 0 ? m >> 1 : m | (1ULL << 63));
 }
 
 double RandomFiniteDouble(Rng& rng, unsigned minBiased, unsigned maxBiased) {
@@ -343,12 +328,12 @@ void RandomTexts(Rng& rng, TextWriter& w, int count, const std::function<void(co
 void HalfwayTexts(Rng& rng, TextWriter& w, Extended lo, bool padded,
                   const std::function<void(const TextCase&)>& check) {
   Mp hi(80), mid(80);
-  if (lo == LDBL_MAX) {
+  if (lo == kLargest) {
     mpfr_set_ui_2exp(hi, 1, 16384, MPFR_RNDN);
   } else {
-    mpfr_set_ld(hi, std::nextafterl(lo, INFINITY), MPFR_RNDN);
+    SetExtended(hi, Up(lo));
   }
-  mpfr_set_ld(mid, lo, MPFR_RNDN);
+  SetExtended(mid, lo);
   mpfr_add(mid, mid, hi, MPFR_RNDN);  // exact: 80 bits hold the sum of two 64-bit neighbours
   mpfr_div_2ui(mid, mid, 1, MPFR_RNDN);
 
@@ -390,7 +375,7 @@ void HalfwayTexts(Rng& rng, TextWriter& w, Extended lo, bool padded,
 // The extended values themselves, written exactly and one decimal unit off.
 void ExactTexts(TextWriter& w, Extended v, const std::function<void(const TextCase&)>& check) {
   Mp x(64);
-  mpfr_set_ld(x, v, MPFR_RNDN);
+  SetExtended(x, v);
   Decimal exact = ExactDecimal(x);
   if (exact.digits.empty()) return;
   const char sign = w.RandomSign();
@@ -409,19 +394,19 @@ bool ExpectedExtended(const std::string& mpfrText, Extended& out) {
   const int t = mpfr_strtofr(x, mpfrText.c_str(), &end, 10, MPFR_RNDN);
   EXPECT_EQ(*end, '\0') << "oracle could not read " << mpfrText;
   if (!NarrowToFormat(x, t, kExtendedEmin, kExtendedEmax)) return false;
-  out = mpfr_get_ld(x, MPFR_RNDN);
+  out = GetExtended(x);
   return true;
 }
 
 TEST_F(NumbersOracle, TextToNumberIsCorrectlyRoundedToExtended) {
   // The oracle's own footing: boundary texts give the format's known values.
-  Extended probe = 0;
+  Extended probe;
   ASSERT_TRUE(ExpectedExtended("3645199531882474602528405933619419816e-4987", probe));
-  EXPECT_TRUE(SameBits(probe, LDBL_TRUE_MIN)) << LongDoubleHex(probe);
+  EXPECT_TRUE(SameExtended(probe, kSmallestSubnormal));
   ASSERT_TRUE(ExpectedExtended("1822599765941237301264202966809709908e-4987", probe));  // just below half of it
-  EXPECT_TRUE(SameBits(probe, 0.0L)) << LongDoubleHex(probe);
+  EXPECT_TRUE(SameExtended(probe, Extended{}));
   ASSERT_TRUE(ExpectedExtended("1189731495357231765e4914", probe));
-  EXPECT_TRUE(SameBits(probe, LDBL_MAX)) << LongDoubleHex(probe);
+  EXPECT_TRUE(SameExtended(probe, kLargest));
   EXPECT_FALSE(ExpectedExtended("1189731495357231766e4914", probe));
 
   Rng rng = SeededRng(1);
@@ -430,12 +415,12 @@ TEST_F(NumbersOracle, TextToNumberIsCorrectlyRoundedToExtended) {
   auto check = [&](const TextCase& c) {
     if (bad.Enough()) return;
     ++checked;
-    Extended want = 0;
+    Extended want;
     const bool wantOk = ExpectedExtended(c.mpfrText, want);
     CompareOutcome<EConvertError>(
         bad, "TextToNumber(\"" + Narrow(c.text) + "\") mark '" + static_cast<char>(DecimalMark()) + "'",
         wantOk ? std::optional<Extended>(want) : std::nullopt, [&] { return TextToNumber(c.text); },
-        LongDoubleHex, "EConvertError");
+        Show, "EConvertError");
   };
 
   for (char16_t mark : {u',', u'.'}) {
@@ -446,32 +431,32 @@ TEST_F(NumbersOracle, TextToNumberIsCorrectlyRoundedToExtended) {
     // Halfway cases where the texts stay short, then across the whole range
     // (up to some ten thousand digits near the subnormals).
     for (int i = 0; i < (mark == u',' ? 6000 : 2000); ++i)
-      HalfwayTexts(rng, w, std::fabs(RandomExtended(rng, 16383 - 200, 16383 + 200)), i % 100 == 0, check);
+      HalfwayTexts(rng, w, Magnitude(RandomExtended(rng, 16383 - 200, 16383 + 200)), i % 100 == 0, check);
     for (int i = 0; i < 200; ++i)
-      HalfwayTexts(rng, w, std::fabs(RandomExtended(rng, 0, 32766)), i % 10 == 0, check);
+      HalfwayTexts(rng, w, Magnitude(RandomExtended(rng, 0, 32766)), i % 10 == 0, check);
 
     // The ends of the range and the binade edges, where the spacing changes.
-    const Extended edges[] = {0.0L,
-                              LDBL_TRUE_MIN,
-                              2 * LDBL_TRUE_MIN,
-                              3 * LDBL_TRUE_MIN,
-                              LDBL_MIN - LDBL_TRUE_MIN,
-                              std::nextafterl(LDBL_MIN, 0),
-                              LDBL_MIN,
-                              std::nextafterl(LDBL_MAX, 0),
-                              LDBL_MAX,
-                              std::nextafterl(1.0L, 0),
-                              1.0L,
-                              std::nextafterl(0x1p-16000L, 0),
-                              std::nextafterl(0x1p16000L, 0),
-                              std::nextafterl(1e4932L, 0)};
+    const Extended edges[] = {Extended{},
+                              kSmallestSubnormal,
+                              Up(kSmallestSubnormal),
+                              Up(Up(kSmallestSubnormal)),
+                              Down(Down(kSmallestNormal)),
+                              Down(kSmallestNormal),
+                              kSmallestNormal,
+                              Down(kLargest),
+                              kLargest,
+                              Down(1.0),
+                              1.0,
+                              Down(Bits(0x3FFF - 16000, 1ULL << 63)),
+                              Down(Bits(0x3FFF + 16000, 1ULL << 63)),
+                              Down(Bits(0x7FFE, 0xD72CB2A95C7EF6CDULL))};  // 1e4932
     for (Extended e : edges) {
       HalfwayTexts(rng, w, e, true, check);
       ExactTexts(w, e, check);
     }
-    // Written out near the edges: the overflow boundary (LDBL_MAX plus half
-    // its ulp) truncated and rounded up at 40 digits, likewise half of the
-    // smallest subnormal, and LDBL_MIN.
+    // Written out near the edges: the overflow boundary (the largest value
+    // plus half its last bit) truncated and rounded up at 40 digits, likewise
+    // half of the smallest subnormal, and the smallest normal value.
     for (const char* s : {"1e4932", "1,18973149535723176502e4932", "1,189731495357231765e4932",
                           "1,189731495357231765053511589829488667966e4932",
                           "1,189731495357231765053511589829488667967e4932", "1,18973149535723177e4932",
@@ -492,73 +477,6 @@ TEST_F(NumbersOracle, TextToNumberIsCorrectlyRoundedToExtended) {
 }
 
 // ---------------------------------------------------------------------------
-// Storing into a double
-
-TEST_F(NumbersOracle, StoreDoubleRoundsToNearestDoubleAndOverflowsPastDblMax) {
-  Rng rng = SeededRng(2);
-  Mismatches bad;
-  long checked = 0;
-  auto check = [&](Extended v) {
-    if (bad.Enough()) return;
-    ++checked;
-    Mp x(53);
-    const int t = mpfr_set_ld(x, v, MPFR_RNDN);
-    const bool wantOk = NarrowToFormat(x, t, kDoubleEmin, kDoubleEmax);
-    CompareOutcome<EOverflow>(bad, "StoreDouble(" + LongDoubleHex(v) + ")",
-                              wantOk ? std::optional<double>(mpfr_get_d(x, MPFR_RNDN)) : std::nullopt,
-                              [&] { return StoreDouble(v); }, DoubleHex, "EOverflow");
-  };
-  auto checkBothSigns = [&](Extended v) {
-    check(v);
-    check(-v);
-  };
-
-  for (int i = 0; i < 30000; ++i) check(RandomExtended(rng, 0, 32766));
-  // Around the double range, including its subnormals and beyond both ends.
-  for (int i = 0; i < 60000; ++i) check(RandomExtended(rng, 16383 - 1100, 16383 + 1030));
-
-  // Halfway between adjacent doubles (exact in extended) and one extended ulp
-  // either side, normal and subnormal.
-  auto halfway = [&](double lo) {
-    const double hi = std::nextafter(lo, INFINITY);
-    if (std::isinf(hi)) return;  // DBL_MAX: its tie is among the ends below
-    const Extended mid = (static_cast<Extended>(lo) + hi) / 2;
-    checkBothSigns(mid);
-    checkBothSigns(std::nextafterl(mid, 0));
-    checkBothSigns(std::nextafterl(mid, INFINITY));
-  };
-  for (int i = 0; i < 10000; ++i) halfway(std::fabs(RandomFiniteDouble(rng, 0, 2046)));
-  for (int i = 0; i < 3000; ++i) halfway(std::fabs(RandomFiniteDouble(rng, 0, 0)));
-
-  // The overflow boundary: DBL_MAX plus half its ulp rounds to 2^1024.
-  const Extended overflowTie = static_cast<Extended>(DBL_MAX) + 0x1p970L;
-  const Extended dblTrueMin = DBL_TRUE_MIN;
-  const Extended ends[] = {DBL_MAX,
-                           overflowTie,
-                           std::nextafterl(overflowTie, 0),
-                           std::nextafterl(overflowTie, INFINITY),
-                           0x1p1024L,
-                           LDBL_MAX,
-                           DBL_MIN,
-                           std::nextafterl(DBL_MIN, 0),
-                           dblTrueMin,
-                           dblTrueMin / 2,
-                           std::nextafterl(dblTrueMin / 2, 0),
-                           std::nextafterl(dblTrueMin / 2, 1),
-                           dblTrueMin * 1.5L,
-                           dblTrueMin * 2.5L,
-                           LDBL_TRUE_MIN,
-                           0.0L,
-                           1e-400L,
-                           1e400L,
-                           static_cast<Extended>(GravityConst) * 1.8325e307L};
-  for (Extended e : ends) checkBothSigns(e);
-
-  std::printf("checked %ld values\n", checked);
-  EXPECT_EQ(bad.Count(), 0);
-}
-
-// ---------------------------------------------------------------------------
 // Display by pattern
 
 // The display digits of one value, by the rule of the lesson: digits holds
@@ -573,16 +491,15 @@ struct DisplayDigits {
 // The 18 significant digits of the value, ties to even, as MPFR gives them.
 DisplayDigits EighteenDigits(Extended v) {
   DisplayDigits d;
-  if (v == 0) return d;
+  if (v.Significand() == 0) return d;
   Mp x(64);
-  mpfr_set_ld(x, v, MPFR_RNDN);
-  mpfr_abs(x, x, MPFR_RNDN);
+  SetExtended(x, Magnitude(v));
   char buf[32];
   mpfr_exp_t e;
   mpfr_get_str(buf, &e, 10, 18, x, MPFR_RNDN);
   d.digits = buf;
   d.E = static_cast<long>(e);
-  d.negative = std::signbit(v);
+  d.negative = v.Negative();
   return d;
 }
 
@@ -644,7 +561,7 @@ std::string ExpectedDisplay(const char* pattern, Extended v, char mark) {
 
 // The nearest extended value to a decimal text (MPFR syntax).
 Extended NearestExtended(const std::string& s) {
-  Extended v = 0;
+  Extended v;
   ExpectedExtended(s, v);
   return v;
 }
@@ -652,11 +569,11 @@ Extended NearestExtended(const std::string& s) {
 TEST_F(NumbersOracle, FormatByPatternFollowsTheDisplayDigitRule) {
   // The oracle's own footing, from the lesson's display table.
   EXPECT_EQ(ExpectedDisplay("0.###", 0.4905, ','), "0,49");
-  EXPECT_EQ(ExpectedDisplay("#.#####", 0.0625L, ','), ",0625");
+  EXPECT_EQ(ExpectedDisplay("#.#####", 0.0625, ','), ",0625");
   EXPECT_EQ(ExpectedDisplay("0.###", 0.0005, ','), "0,001");
   EXPECT_EQ(ExpectedDisplay("0.#####", -0.000004, ','), "0");
-  EXPECT_EQ(ExpectedDisplay("0.#####", 123456789012345678901.0L, ','), "1,23456789012346E20");
-  EXPECT_EQ(ExpectedDisplay("0.###", 1e17L, ','), "100000000000000000");
+  EXPECT_EQ(ExpectedDisplay("0.#####", Bits(0x4041, 0xD629D3F025E6CD87ULL), ','), "1,23456789012346E20");
+  EXPECT_EQ(ExpectedDisplay("0.###", 1e17, ','), "100000000000000000");
 
   Rng rng = SeededRng(3);
   Mismatches bad;
@@ -675,16 +592,18 @@ TEST_F(NumbersOracle, FormatByPatternFollowsTheDisplayDigitRule) {
         got = std::string("exception: ") + e.what();
       }
       if (got != want)
-        bad.Add(std::string("FormatByPattern(\"") + pattern + "\", " + LongDoubleHex(v) + ") mark '" + mark +
+        bad.Add(std::string("FormatByPattern(\"") + pattern + "\", " +  Show(v) + ") mark '" + mark +
                 "'\n  expected \"" + want + "\"\n  got      \"" + got + "\"");
     }
   };
   auto checkNeighbours = [&](Extended v, int ulps) {
     check(v);
+    // Away from zero and towards it; zero itself has no such neighbours here.
+    if (v.Significand() == 0) return;
     Extended up = v, down = v;
     for (int i = 0; i < ulps; ++i) {
-      check(up = std::nextafterl(up, INFINITY));
-      check(down = std::nextafterl(down, -INFINITY));
+      check(up = Up(up));
+      if (down.Significand() > 1) check(down = Down(down));
     }
   };
   auto checkDoubleNeighbours = [&](double v, int ulps) {
@@ -709,7 +628,7 @@ TEST_F(NumbersOracle, FormatByPatternFollowsTheDisplayDigitRule) {
     checkNeighbours(NearestExtended("1e" + p), 3);
     checkNeighbours(NearestExtended("9999999999999999995e" + std::to_string(k - 19)), 3);
     checkNeighbours(NearestExtended("999999999999999995e" + std::to_string(k - 18)), 3);
-    checkDoubleNeighbours(static_cast<double>(NearestExtended("1e" + p)), 2);
+    checkDoubleNeighbours(StoreDouble(NearestExtended("1e" + p)), 2);
     for (int places : {3, 5}) checkNeighbours(NearestExtended("9995e" + std::to_string(k - places - 1)), 2);
   }
 
@@ -719,13 +638,14 @@ TEST_F(NumbersOracle, FormatByPatternFollowsTheDisplayDigitRule) {
   for (int i = 0; i < 5000; ++i) {
     for (int places : {3, 5}) {
       const std::uint64_t m = (rng() >> (rng() % 60)) | 1;
-      const Extended exact = std::ldexp(static_cast<Extended>(m), -(places + 1)) * (sign()[0] ? -1 : 1);
+      const Extended positive = Binary(m, -(places + 1));
+      const Extended exact = sign()[0] ? -positive : positive;
       checkNeighbours(exact, 1);
-      checkDoubleNeighbours(static_cast<double>(exact), 1);
+      checkDoubleNeighbours(StoreDouble(exact), 1);
       const std::string text = sign() + RandomDigits(rng, static_cast<int>(rng() % 12) + 1) + "." +
                                RandomDigits(rng, places) + "5";
       checkNeighbours(NearestExtended(text), 2);
-      checkDoubleNeighbours(static_cast<double>(NearestExtended(text)), 2);
+      checkDoubleNeighbours(StoreDouble(NearestExtended(text)), 2);
     }
   }
 
@@ -736,12 +656,12 @@ TEST_F(NumbersOracle, FormatByPatternFollowsTheDisplayDigitRule) {
     // j up to 8 puts the tie among the shown digits; larger j only in the
     // hidden ones, which still must not disturb the display.
     const int j = static_cast<int>(rng() % (i % 4 == 0 ? 27 : 8)) + 1;
-    const long double five = std::pow(5.0L, j);
-    const long double lo = std::ceil(1e18L / five), hi = std::min(1e19L / five, 0x1p64L) - 1;
+    std::uint64_t five = 1;
+    for (int k = 0; k < j; ++k) five *= 5;
+    const std::uint64_t lo = (1000000000000000000ULL + five - 1) / five, hi = 10000000000000000000ULL / five - 1;
     if (lo >= hi) continue;
-    const std::uint64_t m =
-        static_cast<std::uint64_t>(std::uniform_real_distribution<long double>(lo, hi)(rng)) | 1;
-    checkNeighbours(std::ldexp(static_cast<Extended>(m), -j), 1);
+    const std::uint64_t m = std::uniform_int_distribution<std::uint64_t>(lo, hi)(rng) | 1;
+    checkNeighbours(Binary(m, -j), 1);
     std::string n = "1" + RandomDigits(rng, 18);
     n[18] = '5';
     if (rng() % 2) n.replace(15, 3, rng() % 2 ? "499" : "500");

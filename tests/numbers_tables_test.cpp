@@ -18,11 +18,9 @@
 
 #include "numbers.h"
 #include "numbers_detail.h"
+#include "numbers_support.h"
 
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
-__extension__ typedef __int128 i128;
 
 // Texts of the lesson, as it shows them.
 constexpr char kNotANumberTemplate[] = "'%s' is not a valid floating point value";
@@ -40,22 +38,12 @@ std::string NotANumberMessage(std::string_view text_utf8) {
   return message;
 }
 
-// Equal values and equal signs (zero has two).
-::testing::AssertionResult SameExtended(Extended actual, Extended expected) {
-  if (actual == expected && std::signbit(actual) == std::signbit(expected)) return ::testing::AssertionSuccess();
-  char a[64];
-  char e[64];
-  std::snprintf(a, sizeof a, "%.21Lg", actual);
-  std::snprintf(e, sizeof e, "%.21Lg", expected);
-  return ::testing::AssertionFailure() << "got " << a << ", expected " << e;
-}
-
 // The text's error message, or nullopt when the text is accepted.
 std::optional<std::string> ConversionError(std::u16string_view text) {
   try {
     TextToNumber(text);
   } catch (const EConvertError& e) {
-    return std::string(e.what());
+    return e.Message();
   }
   return std::nullopt;
 }
@@ -64,52 +52,9 @@ std::optional<std::string> StoreError(Extended value) {
   try {
     StoreDouble(value);
   } catch (const EOverflow& e) {
-    return std::string(e.what());
+    return e.Message();
   }
   return std::nullopt;
-}
-
-// The exact decimal expansion of m x 2^e, worked out digit by digit in base
-// 10^9, independently of the library.
-std::string ExactDecimal(u128 m, int e) {
-  constexpr std::uint64_t kBase = 1000000000;
-  std::vector<std::uint64_t> limbs;  // little-endian
-  for (; m != 0; m /= kBase) limbs.push_back(static_cast<std::uint64_t>(m % kBase));
-  auto multiply = [&limbs](std::uint64_t factor) {
-    std::uint64_t carry = 0;
-    for (std::uint64_t& limb : limbs) {
-      const std::uint64_t t = limb * factor + carry;
-      limb = t % kBase;
-      carry = t / kBase;
-    }
-    for (; carry != 0; carry /= kBase) limbs.push_back(carry % kBase);
-  };
-  int fraction_digits = 0;
-  if (e >= 0) {
-    for (int left = e; left > 0; left -= 29) multiply(1ULL << std::min(left, 29));
-  } else {
-    for (int left = -e; left > 0; left -= 13) {
-      std::uint64_t p = 1;
-      for (int i = 0; i < std::min(left, 13); ++i) p *= 5;
-      multiply(p);
-    }
-    fraction_digits = -e;
-  }
-  std::string digits;
-  for (auto it = limbs.rbegin(); it != limbs.rend(); ++it) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, it == limbs.rbegin() ? "%llu" : "%09llu", static_cast<unsigned long long>(*it));
-    digits += buf;
-  }
-  if (digits.empty()) digits = "0";
-  if (fraction_digits == 0) return digits;
-  if (static_cast<int>(digits.size()) <= fraction_digits) {
-    digits.insert(0, static_cast<std::size_t>(fraction_digits) + 1 - digits.size(), '0');
-  }
-  digits.insert(digits.size() - static_cast<std::size_t>(fraction_digits), 1, '.');
-  while (digits.back() == '0') digits.pop_back();
-  if (digits.back() == '.') digits.pop_back();
-  return digits;
 }
 
 // 18 significant digits of an exact decimal expansion, ties to even.
@@ -134,21 +79,12 @@ numbers_detail::Digits18 RoundTo18(const std::string& exact) {
   return d;
 }
 
-// m x 2^e, m of up to 65 bits (exact whenever the result is representable).
-Extended Scaled(u128 m, int e) {
-  if (m >> 64) return std::ldexp(static_cast<Extended>(static_cast<std::uint64_t>(m >> 1)), e + 1);
-  return std::ldexp(static_cast<Extended>(static_cast<std::uint64_t>(m)), e);
-}
-
 // ---------------------------------------------------------------------------
 // The lesson's tables, with a comma as the decimal separator.
 
 class CommaMark : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitFloatingPoint();
-    SetDecimalMark(u',');
-  }
+  void SetUp() override { SetDecimalMark(u','); }
   void TearDown() override { SetDecimalMark(u'.'); }
 };
 
@@ -160,28 +96,28 @@ struct DisplayRow {
 
 TEST_F(CommaMark, DisplayTable) {
   const DisplayRow rows[] = {
-      {"0, or negative zero", 0.0L, {u"0", u"0", u""}},
-      {"0, or negative zero (negative)", -0.0L, {u"0", u"0", u""}},
-      {"0.5", 0.5L, {u"0,5", u"0,5", u",5"}},
-      {"−0.5", -0.5L, {u"-0,5", u"-0,5", u"-,5"}},
-      {"0.05", 0.05L, {u"0,05", u"0,05", u",05"}},
+      {"0, or negative zero", 0.0, {u"0", u"0", u""}},
+      {"0, or negative zero (negative)", -0.0, {u"0", u"0", u""}},
+      {"0.5", 0.5, {u"0,5", u"0,5", u",5"}},
+      {"−0.5", -0.5, {u"-0,5", u"-0,5", u"-,5"}},
+      {"0.05", Bits(0x3FFA, 0xCCCCCCCCCCCCCCCDULL), {u"0,05", u"0,05", u",05"}},
       {"0.4905 (as a double, slightly below)", Extended{0.4905}, {u"0,49", u"0,4905", u",4905"}},
-      {"12", 12.0L, {u"12", u"12", u"12"}},
-      {"12.3456", 12.3456L, {u"12,346", u"12,3456", u"12,3456"}},
-      {"−3", -3.0L, {u"-3", u"-3", u"-3"}},
-      {"98.1", 98.1L, {u"98,1", u"98,1", u"98,1"}},
+      {"12", 12.0, {u"12", u"12", u"12"}},
+      {"12.3456", Bits(0x4002, 0xC58793DD97F62B6BULL), {u"12,346", u"12,3456", u"12,3456"}},
+      {"−3", -3.0, {u"-3", u"-3", u"-3"}},
+      {"98.1", Bits(0x4005, 0xC433333333333333ULL), {u"98,1", u"98,1", u"98,1"}},
       {"1.0005 (as a double, slightly below)", Extended{1.0005}, {u"1", u"1,0005", u"1,0005"}},
-      {"0.0625 (exactly representable)", 0.0625L, {u"0,063", u"0,0625", u",0625"}},
-      {"0.0005", 0.0005L, {u"0,001", u"0,0005", u",0005"}},
-      {"0.0004", 0.0004L, {u"0", u"0,0004", u",0004"}},
-      {"0.000005", 0.000005L, {u"0", u"0,00001", u",00001"}},
-      {"0.000004", 0.000004L, {u"0", u"0", u""}},
-      {"1234567", 1234567.0L, {u"1234567", u"1234567", u"1234567"}},
-      {"10^17", 1e17L, {u"100000000000000000", u"100000000000000000", u"100000000000000000"}},
-      {"10^18", 1e18L, {u"1E18", u"1E18", u"1E18"}},
-      {"10^20", 1e20L, {u"1E20", u"1E20", u"1E20"}},
-      {"−9.81 × 10^20", -9.81e20L, {u"-9,81E20", u"-9,81E20", u"-9,81E20"}},
-      {"123456789012345678901", 123456789012345678901.0L, {u"1,23456789012346E20", u"1,23456789012346E20", u"1,23456789012346E20"}},
+      {"0.0625 (exactly representable)", 0.0625, {u"0,063", u"0,0625", u",0625"}},
+      {"0.0005", Bits(0x3FF4, 0x83126E978D4FDF3BULL), {u"0,001", u"0,0005", u",0005"}},
+      {"0.0004", Bits(0x3FF3, 0xD1B71758E219652CULL), {u"0", u"0,0004", u",0004"}},
+      {"0.000005", Bits(0x3FED, 0xA7C5AC471B478423ULL), {u"0", u"0,00001", u",00001"}},
+      {"0.000004", Bits(0x3FED, 0x8637BD05AF6C69B6ULL), {u"0", u"0", u""}},
+      {"1234567", 1234567.0, {u"1234567", u"1234567", u"1234567"}},
+      {"10^17", 1e17, {u"100000000000000000", u"100000000000000000", u"100000000000000000"}},
+      {"10^18", 1e18, {u"1E18", u"1E18", u"1E18"}},
+      {"10^20", 1e20, {u"1E20", u"1E20", u"1E20"}},
+      {"−9.81 × 10^20", -9.81e20, {u"-9,81E20", u"-9,81E20", u"-9,81E20"}},
+      {"123456789012345678901", Bits(0x4041, 0xD629D3F025E6CD87ULL), {u"1,23456789012346E20", u"1,23456789012346E20", u"1,23456789012346E20"}},
   };
   for (const DisplayRow& row : rows) {
     for (int p = 0; p < 3; ++p) {
@@ -190,8 +126,8 @@ TEST_F(CommaMark, DisplayTable) {
     }
   }
   // A negative value that counts as zero shows no sign.
-  EXPECT_EQ(Utf8(FormatByPattern(kPatterns[0], -0.0004L)), "0");
-  EXPECT_EQ(Utf8(FormatByPattern(kPatterns[2], -0.000004L)), "");
+  EXPECT_EQ(Utf8(FormatByPattern(kPatterns[0], -Bits(0x3FF3, 0xD1B71758E219652CULL))), "0");
+  EXPECT_EQ(Utf8(FormatByPattern(kPatterns[2], -Bits(0x3FED, 0x8637BD05AF6C69B6ULL))), "");
 }
 
 enum class Outcome { kValue, kNotANumber, kBeyondDouble };
@@ -206,28 +142,28 @@ struct ConversionRow {
 
 TEST_F(CommaMark, ConversionTable) {
   const ConversionRow rows[] = {
-      {u"5", Outcome::kValue, 5.0L, nullptr, nullptr},
-      {u"  5  ", Outcome::kValue, 5.0L, nullptr, nullptr},
-      {u"2,5", Outcome::kValue, 2.5L, nullptr, nullptr},
-      {u"2.5", Outcome::kNotANumber, 0.0L, "'2.5' is not a valid floating point value", nullptr},
-      {u"+7", Outcome::kValue, 7.0L, nullptr, nullptr},
-      {u"-3", Outcome::kValue, -3.0L, nullptr, nullptr},
-      {u",", Outcome::kValue, 0.0L, nullptr, nullptr},
-      {u"5,", Outcome::kValue, 5.0L, nullptr, nullptr},
-      {u",5", Outcome::kValue, 0.5L, nullptr, nullptr},
-      {u"1e3", Outcome::kValue, 1000.0L, nullptr, nullptr},
-      {u"1,5E-3", Outcome::kValue, 0.0015L, nullptr, u"0,002"},
-      {u"1e", Outcome::kValue, 1.0L, nullptr, nullptr},
-      {u"e5", Outcome::kNotANumber, 0.0L, "'e5' is not a valid floating point value", nullptr},
-      {u"1 000", Outcome::kNotANumber, 0.0L, "'1 000' is not a valid floating point value", nullptr},
-      {u"- 5", Outcome::kNotANumber, 0.0L, "'- 5' is not a valid floating point value", nullptr},
-      {u"\t5", Outcome::kNotANumber, 0.0L, "'\t5' is not a valid floating point value", nullptr},
-      {u"abc", Outcome::kNotANumber, 0.0L, "'abc' is not a valid floating point value", nullptr},
-      {u"", Outcome::kNotANumber, 0.0L, "'' is not a valid floating point value", nullptr},
-      {u"1e-400", Outcome::kValue, 0.0L, nullptr, nullptr},
-      {u"1e400", Outcome::kBeyondDouble, 1e400L, "Floating point overflow", nullptr},
-      {u"1e4999", Outcome::kNotANumber, 0.0L, "'1e4999' is not a valid floating point value", nullptr},
-      {u"1e5000", Outcome::kNotANumber, 0.0L, "'1e5000' is not a valid floating point value", nullptr},
+      {u"5", Outcome::kValue, 5.0, nullptr, nullptr},
+      {u"  5  ", Outcome::kValue, 5.0, nullptr, nullptr},
+      {u"2,5", Outcome::kValue, 2.5, nullptr, nullptr},
+      {u"2.5", Outcome::kNotANumber, 0.0, "'2.5' is not a valid floating point value", nullptr},
+      {u"+7", Outcome::kValue, 7.0, nullptr, nullptr},
+      {u"-3", Outcome::kValue, -3.0, nullptr, nullptr},
+      {u",", Outcome::kValue, 0.0, nullptr, nullptr},
+      {u"5,", Outcome::kValue, 5.0, nullptr, nullptr},
+      {u",5", Outcome::kValue, 0.5, nullptr, nullptr},
+      {u"1e3", Outcome::kValue, 1000.0, nullptr, nullptr},
+      {u"1,5E-3", Outcome::kValue, 0.0015, nullptr, u"0,002"},
+      {u"1e", Outcome::kValue, 1.0, nullptr, nullptr},
+      {u"e5", Outcome::kNotANumber, 0.0, "'e5' is not a valid floating point value", nullptr},
+      {u"1 000", Outcome::kNotANumber, 0.0, "'1 000' is not a valid floating point value", nullptr},
+      {u"- 5", Outcome::kNotANumber, 0.0, "'- 5' is not a valid floating point value", nullptr},
+      {u"\t5", Outcome::kNotANumber, 0.0, "'\t5' is not a valid floating point value", nullptr},
+      {u"abc", Outcome::kNotANumber, 0.0, "'abc' is not a valid floating point value", nullptr},
+      {u"", Outcome::kNotANumber, 0.0, "'' is not a valid floating point value", nullptr},
+      {u"1e-400", Outcome::kValue, 0.0, nullptr, nullptr},
+      {u"1e400", Outcome::kBeyondDouble, Bits(0x452F, 0xDA763FC8CB9FF9E6ULL), "Floating point overflow", nullptr},
+      {u"1e4999", Outcome::kNotANumber, 0.0, "'1e4999' is not a valid floating point value", nullptr},
+      {u"1e5000", Outcome::kNotANumber, 0.0, "'1e5000' is not a valid floating point value", nullptr},
   };
   for (const ConversionRow& row : rows) {
     SCOPED_TRACE("typed '" + Utf8(row.typed) + "'");
@@ -245,8 +181,7 @@ TEST_F(CommaMark, ConversionTable) {
     }
     // The result is the mass as the lesson keeps it, in a double.
     const double stored = StoreDouble(value);
-    EXPECT_EQ(stored, static_cast<double>(row.value));
-    EXPECT_EQ(std::signbit(stored), std::signbit(row.value));
+    EXPECT_TRUE(SameExtended(stored, row.value));
     if (row.mass_cell != nullptr) {
       EXPECT_EQ(Utf8(FormatByPattern(kPatterns[0], stored)), Utf8(row.mass_cell));
     }
@@ -298,21 +233,21 @@ TEST_F(CommaMark, WholeStepsTable) {
 
 TEST(DecimalMarkTest, PointSeparatorSwapsWhatIsAccepted) {
   SetDecimalMark(u'.');
-  EXPECT_TRUE(SameExtended(TextToNumber(u"2.5"), 2.5L));
+  EXPECT_TRUE(SameExtended(TextToNumber(u"2.5"), 2.5));
   EXPECT_EQ(ConversionError(u"2,5"), NotANumberMessage("2,5"));
-  EXPECT_EQ(Utf8(FormatByPattern(kPatterns[0], 12.3456L)), "12.346");
-  EXPECT_EQ(Utf8(FormatByPattern(kPatterns[1], -9.81e20L)), "-9.81E20");
+  EXPECT_EQ(Utf8(FormatByPattern(kPatterns[0], Bits(0x4002, 0xC58793DD97F62B6BULL))), "12.346");
+  EXPECT_EQ(Utf8(FormatByPattern(kPatterns[1], -9.81e20)), "-9.81E20");
 }
 
 TEST(DecimalMarkTest, AnyCharacterCanSeparate) {
   constexpr char16_t kArabic = u'\u066B';
   SetDecimalMark(kArabic);
-  EXPECT_TRUE(SameExtended(TextToNumber(u"2\u066B5"), 2.5L));
-  EXPECT_TRUE(SameExtended(TextToNumber(u"\u066B5e1"), 5.0L));
+  EXPECT_TRUE(SameExtended(TextToNumber(u"2\u066B5"), 2.5));
+  EXPECT_TRUE(SameExtended(TextToNumber(u"\u066B5e1"), 5.0));
   EXPECT_EQ(ConversionError(u"2.5"), NotANumberMessage("2.5"));
   EXPECT_EQ(ConversionError(u"2,5"), NotANumberMessage("2,5"));
-  EXPECT_EQ(FormatByPattern(kPatterns[2], 0.05L), u"\u066B05");
-  EXPECT_EQ(FormatByPattern(kPatterns[0], 123456789012345678901.0L), u"1\u066B23456789012346E20");
+  EXPECT_EQ(FormatByPattern(kPatterns[2], Bits(0x3FFA, 0xCCCCCCCCCCCCCCCDULL)), u"\u066B05");
+  EXPECT_EQ(FormatByPattern(kPatterns[0], Bits(0x4041, 0xD629D3F025E6CD87ULL)), u"1\u066B23456789012346E20");
   SetDecimalMark(u'.');
 }
 
@@ -325,9 +260,9 @@ TEST_F(CommaMark, GrammarCornerCases) {
     Extended value;
   };
   const Accepted accepted[] = {
-      {u"-0", -0.0L},          {u"-,", -0.0L},         {u"+,5", 0.5L},       {u"1e+", 1.0L},
-      {u"1E-", 1.0L},          {u",e5", 0.0L},         {u"5,e1", 50.0L},     {u"  -5,25e1  ", -52.5L},
-      {u"007", 7.0L},          {u"0e4999", 0.0L},      {u"-1e-4999", -0.0L}, {u"1,e-0", 1.0L},
+      {u"-0", -0.0},          {u"-,", -0.0},         {u"+,5", 0.5},       {u"1e+", 1.0},
+      {u"1E-", 1.0},          {u",e5", 0.0},         {u"5,e1", 50.0},     {u"  -5,25e1  ", -52.5},
+      {u"007", 7.0},          {u"0e4999", 0.0},      {u"-1e-4999", -0.0}, {u"1,e-0", 1.0},
   };
   for (const Accepted& a : accepted) {
     SCOPED_TRACE(Utf8(a.text));
@@ -350,20 +285,20 @@ TEST_F(CommaMark, ExponentDigitsAreReadUntil500) {
     std::optional<Extended> value;  // nullopt: not a number
   };
   const Row rows[] = {
-      {u"1e0000000000000001", 10.0L},  // leading zeros keep the exponent below 500
-      {u"1e499", 1e499L},
-      {u"1e500", 1e500L},
-      {u"1e0500", 1e500L},
+      {u"1e0000000000000001", 10.0},  // leading zeros keep the exponent below 500
+      {u"1e499", Bits(0x4678, 0xC7C265EA160544ACULL)},
+      {u"1e500", Bits(0x467B, 0xF9B2FF649B8695D7ULL)},
+      {u"1e0500", Bits(0x467B, 0xF9B2FF649B8695D7ULL)},
       {u"1e5001", std::nullopt},  // stops at 500, "1" is left over
       {u"1e50000", std::nullopt},
       {u"1e-5000", std::nullopt},
-      {u"1e-00004932", 1e-4932L},
-      {u"1e4932", 1e4932L},
-      {u"1,18e4932", 1.18e4932L},
+      {u"1e-00004932", Bits(0x0000, 0x261247C8F29357F0ULL)},
+      {u"1e4932", Bits(0x7FFE, 0xD72CB2A95C7EF6CDULL)},
+      {u"1,18e4932", Bits(0x7FFE, 0xFDE7F18A68067525ULL)},
       {u"1,19e4932", std::nullopt},  // beyond the largest extended, 1.18973e4932
-      {u"0,0001e4936", 1e4932L},
-      {u"1e-4999", 0.0L},
-      {u"1e-400", 1e-400L},  // still an extended value; only a double store makes it zero
+      {u"0,0001e4936", Bits(0x7FFE, 0xD72CB2A95C7EF6CDULL)},
+      {u"1e-4999", 0.0},
+      {u"1e-400", Bits(0x3ACE, 0x95FE7E07C91EFAFAULL)},  // still an extended value; only a double store makes it zero
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(Utf8(row.text));
@@ -377,40 +312,15 @@ TEST_F(CommaMark, ExponentDigitsAreReadUntil500) {
 
 TEST_F(CommaMark, HugeDigitCountsWithCompensatingExponents) {
   const std::string zeros(4000, '0');
-  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("0," + zeros + "1e500")), strtold("1e-3501", nullptr)));
-  EXPECT_TRUE(SameExtended(TextToNumber(Ascii(zeros + zeros + "5")), 5.0L));
-  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("1" + zeros + "e-4000")), 1.0L));
-  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("12" + std::string(4999, '0') + "e-4999")), 12.0L));
-  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("-0," + zeros + zeros + "25e4999")), -strtold("2.5e-3002", nullptr)));
+  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("0," + zeros + "1e500")), Bits(0x1290, 0xF3D4D3241F1953F9ULL)));
+  EXPECT_TRUE(SameExtended(TextToNumber(Ascii(zeros + zeros + "5")), 5.0));
+  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("1" + zeros + "e-4000")), 1.0));
+  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("12" + std::string(4999, '0') + "e-4999")), 12.0));
+  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("-0," + zeros + zeros + "25e4999")), Bits(0x990B, 0xEDD47E99C2F2C356ULL)));
   // The edges of the range do not depend on how the value is spelled.
-  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("1" + zeros + "e932")), 1e4932L));
+  EXPECT_TRUE(SameExtended(TextToNumber(Ascii("1" + zeros + "e932")), Bits(0x7FFE, 0xD72CB2A95C7EF6CDULL)));
   EXPECT_NE(ConversionError(Ascii("1" + zeros + "e933")), std::nullopt);
   EXPECT_EQ(ConversionError(Ascii("0," + zeros + zeros + zeros + "1e-4")), std::nullopt);  // zero, no error
-}
-
-TEST_F(CommaMark, LongMantissasAgreeWithTheCLibrary) {
-  // 300 significant digits at assorted magnitudes, the C library (which reads
-  // with a point) as the reference.
-  std::uint64_t state = 12345;
-  auto next = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<unsigned>(state >> 33);
-  };
-  for (int i = 0; i < 40; ++i) {
-    std::string digits;
-    for (int k = 0; k < 300; ++k) digits += static_cast<char>('0' + next() % 10);
-    digits[0] = static_cast<char>('1' + next() % 9);
-    const std::string exponent = "e" + std::to_string(static_cast<int>(next() % 9000) - 4800);
-    const std::string with_point = digits.substr(0, 1) + "." + digits.substr(1) + exponent;
-    const std::string with_comma = digits.substr(0, 1) + "," + digits.substr(1) + exponent;
-    SCOPED_TRACE(with_comma.substr(0, 20) + "..." + exponent);
-    const Extended reference = strtold(with_point.c_str(), nullptr);
-    if (std::isinf(reference)) {
-      EXPECT_NE(ConversionError(Ascii(with_comma)), std::nullopt);
-    } else {
-      EXPECT_TRUE(SameExtended(TextToNumber(Ascii(with_comma)), reference));
-    }
-  }
 }
 
 // Texts at, just above and just below the point halfway between two
@@ -456,14 +366,13 @@ std::string JustBelow(const std::string& exact) {
 
 TEST_P(HalfwayTexts, RoundToEvenAndAwayFromTheMiddle) {
   const Neighbours& n = GetParam();
-  const u128 middle = 2 * u128{n.lower} + 1;
-  const std::string exact = ExactDecimal(middle, n.lsb - 1);
-  const Extended lower = Scaled(n.lower, n.lsb);
-  const Extended upper = Scaled(u128{n.lower} + 1, n.lsb);
+  const std::string exact = ExactDecimal(n.lower, n.lsb, true);
+  const Extended lower = Binary(n.lower, n.lsb);
+  const Extended upper = Up(lower);
   const Extended even = n.lower % 2 == 0 ? lower : upper;
   auto check = [](const std::string& text, Extended expected) {
     SCOPED_TRACE(text.substr(0, 30) + "... (" + std::to_string(text.size()) + " chars)");
-    if (std::isinf(expected)) {
+    if (expected.Exponent() == Extended::kSpecialExponent) {
       EXPECT_EQ(ConversionError(Ascii(text)), NotANumberMessage(text));
     } else {
       EXPECT_TRUE(SameExtended(TextToNumber(Ascii(text)), expected));
@@ -507,6 +416,7 @@ TEST(ConversionMessage, KeepsTheWholeTextAsValidUtf8) {
       {std::u16string(u"5") + char16_t{0xD800}, "5\xEF\xBF\xBD"},           // high surrogate at the end
       {std::u16string{char16_t{0xDC00}, u'5'}, "\xEF\xBF\xBD" "5"},         // lone low surrogate
       {std::u16string{char16_t{0xD83D}, u'x', char16_t{0xDE00}}, "\xEF\xBF\xBDx\xEF\xBF\xBD"},
+      {std::u16string(u"5\0x", 3), std::string("5\0x", 3)},  // what() would end at the NUL
   };
   for (const auto& row : rows) {
     const std::optional<std::string> error = ConversionError(row.text);
@@ -519,28 +429,31 @@ TEST(ConversionMessage, KeepsTheWholeTextAsValidUtf8) {
 // Storing into a double
 
 TEST(StoreDoubleTest, RoundsToNearestEvenAndOverflowsOnlyPastTheLargest) {
-  const Extended kDblMax = std::numeric_limits<double>::max();
-  const Extended kHalfUlpAtMax = std::ldexp(1.0L, 1023 - 53);
+  const double kDblMax = std::numeric_limits<double>::max();
+  // DBL_MAX is (2^53 - 1) x 2^971; halfway to 2^1024 lies (2^54 - 1) x 2^970.
+  const Extended overflow_tie = Binary((1ULL << 54) - 1, 970);
   struct Row {
     const char* label;
     Extended value;
     std::optional<double> stored;  // nullopt: overflow
   };
   const Row rows[] = {
-      {"tie below goes down to even", 1.0L + std::ldexp(1.0L, -53), 1.0},
-      {"tie above goes up to even", 1.0L + 3 * std::ldexp(1.0L, -53), 1.0 + std::ldexp(1.0, -51)},
-      {"just above a tie", 1.0L + std::ldexp(1.0L, -53) + std::ldexp(1.0L, -63), 1.0 + std::ldexp(1.0, -52)},
-      {"a hair above the largest double", std::nextafter(kDblMax + kHalfUlpAtMax, 0.0L),
-       std::numeric_limits<double>::max()},
-      {"halfway past the largest double", kDblMax + kHalfUlpAtMax, std::nullopt},
-      {"beyond the double range", -1e400L, std::nullopt},
-      {"infinity", std::numeric_limits<Extended>::infinity(), std::nullopt},
-      {"subnormal, exact", 1.5L * std::ldexp(1.0L, -1070), 1.5 * std::ldexp(1.0, -1070)},
-      {"half the smallest subnormal is a tie to zero", std::ldexp(1.0L, -1075), 0.0},
-      {"just above it", std::nextafter(std::ldexp(1.0L, -1075), 1.0L), std::numeric_limits<double>::denorm_min()},
-      {"a negative tiny value keeps its sign", -std::ldexp(1.0L, -1080), -0.0},
-      {"below the extended normal range", std::numeric_limits<Extended>::denorm_min(), 0.0},
-      {"negative zero", -0.0L, -0.0},
+      {"tie below goes down to even", Binary((1ULL << 53) + 1, -53), 1.0},
+      {"tie above goes up to even", Binary((1ULL << 53) + 3, -53), 1.0 + 0x1p-51},
+      {"just above a tie", Binary((((1ULL << 53) + 1) << 10) + 1, -63), 1.0 + 0x1p-52},
+      {"a hair above the largest double", Down(overflow_tie), kDblMax},
+      {"halfway past the largest double", overflow_tie, std::nullopt},
+      {"beyond the double range", -Bits(0x452F, 0xDA763FC8CB9FF9E6ULL), std::nullopt},  // -1e400
+      {"the largest extended", kLargest, std::nullopt},
+      {"infinity", kInfinity, std::nullopt},
+      {"negative infinity", -kInfinity, std::nullopt},
+      {"subnormal, exact", Binary(3, -1071), 0x3p-1071},
+      {"half the smallest subnormal is a tie to zero", Binary(1, -1075), 0.0},
+      {"just above it", Up(Binary(1, -1075)), 0x1p-1074},
+      {"a subnormal tie goes to even", Binary(5, -1075), 0x2p-1074},
+      {"a negative tiny value keeps its sign", -Binary(1, -1080), -0.0},
+      {"below the extended normal range", kSmallestSubnormal, 0.0},
+      {"negative zero", -Extended{}, -0.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -548,9 +461,72 @@ TEST(StoreDoubleTest, RoundsToNearestEvenAndOverflowsOnlyPastTheLargest) {
       EXPECT_EQ(StoreError(row.value), std::optional<std::string>(kOverflowMessage));
       continue;
     }
-    const double stored = StoreDouble(row.value);
-    EXPECT_EQ(stored, *row.stored);
-    EXPECT_EQ(std::signbit(stored), std::signbit(*row.stored));
+    EXPECT_TRUE(SameExtended(StoreDouble(row.value), *row.stored));
+  }
+  EXPECT_TRUE(std::isnan(StoreDouble(Bits(0x7FFF, 0xC000000000000000ULL))));
+}
+
+// ---------------------------------------------------------------------------
+// Widening a double and the product
+
+TEST(ExtendedTest, EveryDoubleWidensExactly) {
+  struct Row {
+    const char* label;
+    double value;
+    Extended widened;
+  };
+  const Row rows[] = {
+      {"one", 1.0, Bits(0x3FFF, 1ULL << 63)},
+      {"minus 9.81", -9.81, Bits(0xC002, 0x9CF5C28F5C28F800ULL)},
+      {"largest double", std::numeric_limits<double>::max(), Bits(0x43FE, 0xFFFFFFFFFFFFF800ULL)},
+      {"smallest normal double", 0x1p-1022, Bits(0x3C01, 1ULL << 63)},
+      {"largest subnormal double", 0x0.fffffffffffffp-1022, Bits(0x3C00, 0xFFFFFFFFFFFFF000ULL)},
+      {"smallest subnormal double", 0x1p-1074, Bits(0x3BCD, 1ULL << 63)},
+      {"negative zero", -0.0, Bits(0x8000, 0)},
+      {"infinity", std::numeric_limits<double>::infinity(), kInfinity},
+      {"a signalling NaN comes out quiet", std::numeric_limits<double>::signaling_NaN(),
+       Bits(0x7FFF, 0xE000000000000000ULL)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_TRUE(SameExtended(row.value, row.widened));
+    if (std::isfinite(row.value)) {
+      EXPECT_EQ(StoreDouble(row.widened), row.value);
+    }
+  }
+}
+
+TEST(ExtendedTest, ProductRoundsOnceToSixtyFourBits) {
+  const Extended nan = Bits(0xFFFF, 0xC000000000000000ULL);  // the x87's default NaN
+  const Extended smallest_normal = kSmallestNormal;
+  struct Row {
+    const char* label;
+    Extended a, b, product;
+  };
+  const Row rows[] = {
+      {"exact", 3.0, -5.0, -15.0},
+      {"a tie goes up to even", Binary((1ULL << 63) + 1, -63), 1.5, Binary(0xC000000000000002ULL, -63)},
+      {"a tie stays at even", Binary((1ULL << 63) + 3, -63), 1.5, Binary(0xC000000000000004ULL, -63)},
+      {"just above a tie", Binary((1ULL << 63) + 1, -63), Up(Extended(1.5)), Binary(0xC000000000000003ULL, -63)},
+      {"the largest stays", kLargest, 1.0, kLargest},
+      {"past the largest is infinite", kLargest, -2.0, -kInfinity},
+      {"into the subnormals, exact", smallest_normal, 0.5, Bits(0x0000, 1ULL << 62)},
+      {"below the smallest subnormal by half is zero", kSmallestSubnormal, 0.5, Extended{}},
+      {"above that half it is the smallest", kSmallestSubnormal, 0.75, kSmallestSubnormal},
+      {"a subnormal tie goes to even", Binary(3, -16445), 0.5, Binary(2, -16445)},
+      {"just below the normal range, a tie up into it", Binary(~0ULL, -64), smallest_normal, smallest_normal},
+      {"just below the normal range, a tie to even", Binary(~0ULL - 2, -64), smallest_normal,
+       Binary((1ULL << 63) - 2, -16445)},
+      {"zero keeps the signs' product", -Extended{}, 5.0, -Extended{}},
+      {"negative times negative", -2.0, -Extended{}, Extended{}},
+      {"infinity times a number", kInfinity, -2.0, -kInfinity},
+      {"infinity times zero is the default NaN", kInfinity, Extended{}, nan},
+      {"a NaN operand comes out quiet", Bits(0x7FFF, 0xA000000000000001ULL), 2.0, Bits(0x7FFF, 0xE000000000000001ULL)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_TRUE(SameExtended(row.a * row.b, row.product));
+    EXPECT_TRUE(SameExtended(row.b * row.a, row.product));
   }
 }
 
@@ -570,19 +546,19 @@ TEST(DecimalDigitsTest, MatchTheExactExpansionAtTheEndsOfTheRange) {
       {"largest finite", ~0ULL, 16320},
       {"largest double", ((1ULL << 53) - 1) << 11, 1023 - 63},
       {"smallest double", 1ULL << 63, -1074 - 63},
-      {"g", 0, 0},  // GravityConst, filled in below
+      {"g", GravityConst.Significand(), -60},
       {"an odd mantissa near 1e-4000", 0xB4C1E5A4F3D2C1B7ULL, -13351},
       {"an odd mantissa near 1e4000", 0x9E3779B97F4A7C15ULL, 13225},
+      // Where one exact product gives the digits, and at its ends.
+      {"10^17, whose exponent is first guessed one short", 100000000000000000ULL, 0},
+      {"a tie at the 19th digit", 49382715604938269ULL, -2},
+      {"just below 10^17", 199999999999999999ULL, -1},
+      {"about 1.16e-9, guessed one short", 0xA000000000000001ULL, -93},
+      {"about 5.8e-11, below them", 0xA000000000000001ULL, -97},
+      {"about 9.8e17, above them", 0xD9C4F8D12A2B3C4DULL, -4},
   };
-  for (Row row : rows) {
-    Extended value = Scaled(row.mantissa, row.lsb);
-    if (row.mantissa == 0) {
-      int exponent;
-      const Extended fraction = std::frexp(GravityConst, &exponent);
-      row.mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-      row.lsb = exponent - 64;
-      value = GravityConst;
-    }
+  for (const Row& row : rows) {
+    const Extended value = Binary(row.mantissa, row.lsb);
     SCOPED_TRACE(row.label);
     const numbers_detail::Digits18 expected = RoundTo18(ExactDecimal(row.mantissa, row.lsb));
     const numbers_detail::Digits18 actual = numbers_detail::DecimalDigits(value);
@@ -602,22 +578,22 @@ TEST_F(CommaMark, RoundingHalfUpAfterEighteenDigits) {
   };
   const Row rows[] = {
       // Below 0.0005, but 0.000499999999999999999975 has 18 digits 5000...
-      {"18 digits round up to the half", 0.000499999999999999999975L, "0.###", "0,001"},
-      {"18 digits stay below the half", 0.000499999999999999994L, "0.###", "0"},
+      {"18 digits round up to the half", Bits(0x3FF4, 0x83126E978D4FDF3BULL), "0.###", "0,001"},
+      {"18 digits stay below the half", Bits(0x3FF4, 0x83126E978D4FDECAULL), "0.###", "0"},
       // The 19th digit is a tie: ties go to the even 18th digit.
-      {"tie to even, kept", 12345678901234567.25L, "0.#####", "12345678901234567,2"},
-      {"tie to even, raised", 12345678901234567.75L, "0.#####", "12345678901234567,8"},
-      {"carry through the nines", 9.9995L, "0.###", "10"},
-      {"carry out of the first digit", 0.9995L, "0.###", "1"},
-      {"no digit kept, the next one rounds up", 0.0000095L, "0.#####", "0,00001"},
-      {"no digit kept at all", 0.0000009L, "0.#####", "0"},
-      {"general form carry", 9.999999999999995e20L, "0.###", "1E21"},
-      {"general form, all nines", 9.99999999999999e20L, "0.###", "9,99999999999999E20"},
-      {"just below 10^18 stays", 999999999999999999.4375L, "0.###", "999999999999999999"},
-      {"just below 10^18 rounds to it", 999999999999999999.875L, "0.###", "1E18"},
-      {"largest finite", std::numeric_limits<Extended>::max(), "0.###", "1,18973149535723E4932"},
-      {"smallest subnormal", std::numeric_limits<Extended>::denorm_min(), "0.###", "0"},
-      {"smallest subnormal, negative", -std::numeric_limits<Extended>::denorm_min(), "#.#####", ""},
+      {"tie to even, kept", Bits(0x4034, 0xAF715175AD2E1D00ULL), "0.#####", "12345678901234567,2"},
+      {"tie to even, raised", Bits(0x4034, 0xAF715175AD2E1F00ULL), "0.#####", "12345678901234567,8"},
+      {"carry through the nines", Bits(0x4002, 0x9FFDF3B645A1CAC1ULL), "0.###", "10"},
+      {"carry out of the first digit", Bits(0x3FFE, 0xFFDF3B645A1CAC08ULL), "0.###", "1"},
+      {"no digit kept, the next one rounds up", Bits(0x3FEE, 0x9F623076C050BD88ULL), "0.#####", "0,00001"},
+      {"no digit kept at all", Bits(0x3FEA, 0xF1978770A2298B14ULL), "0.#####", "0"},
+      {"general form carry", Bits(0x4044, 0xD8D726B7177A617CULL), "0.###", "1E21"},
+      {"general form, all nines", Bits(0x4044, 0xD8D726B7177A42F7ULL), "0.###", "9,99999999999999E20"},
+      {"just below 10^18 stays", Bits(0x403A, 0xDE0B6B3A763FFFF7ULL), "0.###", "999999999999999999"},
+      {"just below 10^18 rounds to it", Bits(0x403A, 0xDE0B6B3A763FFFFEULL), "0.###", "1E18"},
+      {"largest finite", kLargest, "0.###", "1,18973149535723E4932"},
+      {"smallest subnormal", kSmallestSubnormal, "0.###", "0"},
+      {"smallest subnormal, negative", -kSmallestSubnormal, "#.#####", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -627,116 +603,28 @@ TEST_F(CommaMark, RoundingHalfUpAfterEighteenDigits) {
 
 TEST(FormatByPatternTest, RejectsOtherPatterns) {
   for (const char16_t* pattern : {u"0.##", u"0,###", u"", u"0.###;-0.###", u"#.####"}) {
-    EXPECT_THROW(FormatByPattern(pattern, 1.0L), std::invalid_argument) << Utf8(pattern);
+    EXPECT_THROW(FormatByPattern(pattern, 1.0), std::invalid_argument) << Utf8(pattern);
   }
 }
 
 // ---------------------------------------------------------------------------
-// g and the floating-point unit
+// g
 
 TEST(GravityConstTest, IsTheExtendedNearestTo981) {
-  // 9.81 lies in [8, 16), so GravityConst = mantissa x 2^-60; in units of
-  // 2^-60 / 100, 9.81 is 981 x 2^60 and half a last bit is 50.
-  int exponent;
-  const Extended fraction = std::frexp(GravityConst, &exponent);
-  ASSERT_EQ(exponent, 4);
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  const i128 excess = static_cast<i128>(mantissa) * 100 - (static_cast<i128>(981) << 60);
-  EXPECT_GT(excess, 0);
-  EXPECT_LT(excess, 50);
-  const Extended amount = std::ldexp(static_cast<Extended>(static_cast<std::int64_t>(excess)) / 100, -60);
-  EXPECT_NEAR(static_cast<double>(amount), 3.8e-19, 0.05e-19);
+  // 9.81 lies in [8, 16), where the last bit weighs 2^-60.
+  ASSERT_EQ(GravityConst.Exponent(), 16383 + 3);
+  ASSERT_FALSE(GravityConst.Negative());
+  const std::uint64_t m = GravityConst.Significand();
+  // 9.81 lies between the midpoints on either side of g.
+  EXPECT_LT(ExactDecimal(m - 1, -60, true), "9.81");
+  EXPECT_GT(ExactDecimal(m, -60, true), "9.81");
+  EXPECT_EQ(ExactDecimal(m, -60).substr(0, 22), "9.81000000000000000038");  // about 3.8e-19 above
   SetDecimalMark(u',');
   EXPECT_TRUE(SameExtended(TextToNumber(u"9,81"), GravityConst));
   SetDecimalMark(u'.');
-}
-
-std::uint16_t ControlWord() {
-  std::uint16_t cw;
-  __asm__ __volatile__("fnstcw %0" : "=m"(cw));
-  return cw;
-}
-
-void LoadControlWord(std::uint16_t cw) { __asm__ __volatile__("fldcw %0" : : "m"(cw)); }
-
-std::uint16_t StatusFlags() {
-  std::uint16_t sw;
-  __asm__ __volatile__("fnstsw %0" : "=m"(sw));
-  return sw & 0x3F;
-}
-
-// GravityConst x mass rounded to `bits` significant bits, from the exact
-// 117-bit integer product.
-Extended ExactProduct(double mass, int bits) {
-  int eg;
-  int em;
-  const Extended fg = std::frexp(GravityConst, &eg);
-  const Extended fm = std::frexp(static_cast<Extended>(mass), &em);
-  const auto mg = static_cast<std::uint64_t>(std::ldexp(fg, 64));
-  const auto mm = static_cast<std::uint64_t>(std::ldexp(std::fabs(fm), 64));
-  u128 p = u128{mg} * mm;  // the product is p x 2^(eg + em - 128)
-  int drop = 0;
-  for (u128 t = p; t >> bits; t >>= 1) ++drop;
-  const u128 kept = p >> drop;
-  const u128 rest = p - (kept << drop);
-  const u128 half = drop > 0 ? u128{1} << (drop - 1) : 0;
-  u128 rounded = kept;
-  if (drop > 0 && (rest > half || (rest == half && (kept & 1)))) ++rounded;
-  const Extended magnitude = Scaled(rounded, eg + em - 128 + drop);
-  return mass < 0 ? -magnitude : magnitude;
-}
-
-class FloatingPointUnit : public ::testing::Test {
- protected:
-  void TearDown() override { InitFloatingPoint(); }
-};
-
-TEST_F(FloatingPointUnit, InitRestoresFullPrecisionFromA53BitUnit) {
-  const double masses[] = {5, 0.05, 12.3456, 0.4905, -3, 1e20, 7.77e-300};
-  bool some_differ = false;
-  for (double mass : masses) {
-    SCOPED_TRACE(mass);
-    const Extended at53 = ExactProduct(mass, 53);
-    const Extended at64 = ExactProduct(mass, 64);
-    some_differ = some_differ || at53 != at64;
-    volatile Extended g = GravityConst;
-    volatile Extended m = mass;
-    LoadControlWord(0x027F);  // 53-bit significands, as some environments start
-    const Extended short_product = g * m;
-    // The conversions do not depend on the unit's precision.
-    SetDecimalMark(u',');
-    const Extended parsed = TextToNumber(u"9,81");
-    SetDecimalMark(u'.');
-    InitFloatingPoint();
-    const Extended full_product = g * m;
-    EXPECT_TRUE(SameExtended(short_product, at53));
-    EXPECT_TRUE(SameExtended(full_product, at64));
-    EXPECT_TRUE(SameExtended(parsed, GravityConst));
-    EXPECT_EQ(ControlWord(), 0x037F);
-  }
-  EXPECT_TRUE(some_differ);
-}
-
-TEST_F(FloatingPointUnit, ErrorsAreMaskedAndInitClearsTheirFlags) {
-  InitFloatingPoint();
-  volatile Extended huge = 1e4000L;
-  volatile Extended zero = 0.0L;
-  const Extended overflowed = huge * huge;  // would trap if overflow were unmasked
-  const Extended divided = huge / zero;
-  const Extended invalid = zero / zero;
-  EXPECT_TRUE(std::isinf(overflowed));
-  EXPECT_TRUE(std::isinf(divided));
-  EXPECT_TRUE(std::isnan(invalid));
-  EXPECT_NE(StatusFlags() & 0x0D, 0);  // invalid, zero divide and overflow were recorded
-  InitFloatingPoint();
-  EXPECT_EQ(StatusFlags(), 0);
-  // Conversions raise no flags of their own, however hard the case.
-  SetDecimalMark(u'.');
-  TextToNumber(u"1e-4950");
-  FormatByPattern(u"0.###", std::numeric_limits<Extended>::max());
-  EXPECT_EQ(StoreError(1e400L), std::optional<std::string>(kOverflowMessage));
-  StoreDouble(std::numeric_limits<Extended>::denorm_min());
-  EXPECT_EQ(StatusFlags(), 0);
+  // The heaviest mass whose force a double still holds is about 1.83251e307.
+  EXPECT_EQ(StoreError(GravityConst * 1.83251e307), std::nullopt);
+  EXPECT_EQ(StoreError(GravityConst * 1.83252e307), std::optional<std::string>(kOverflowMessage));
 }
 
 }  // namespace
