@@ -40,16 +40,6 @@ const std::vector<std::u16string> kLongTexts = {
     u"36451995318824746025284059336194198163990e-4991",
 };
 
-std::vector<std::string> ForStrtold(const std::vector<std::u16string>& texts) {
-  std::vector<std::string> out;
-  for (const std::u16string& t : texts) {
-    std::string s(t.begin(), t.end());
-    std::replace(s.begin(), s.end(), ',', '.');
-    out.push_back(s);
-  }
-  return out;
-}
-
 const std::vector<double> kMasses = {5.0, 0.05, 12.3456, 0.4905, -3.0, 0.0004, 1e20};
 
 // Doubles as the lesson stores them and extended values of every size.
@@ -76,7 +66,24 @@ void TextToNumberLoop(benchmark::State& state, const std::vector<std::u16string>
   state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
 }
 
+void FormatByPatternLoop(benchmark::State& state, const std::vector<Extended>& values) {
+  SetDecimalMark(u',');
+  for (auto _ : state)
+    for (Extended x : values) benchmark::DoNotOptimize(FormatByPattern(u"0.#####", x));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
+}
+
 #ifdef GRAVITY_X87_REFERENCE
+std::vector<std::string> ForStrtold(const std::vector<std::u16string>& texts) {
+  std::vector<std::string> out;
+  for (const std::u16string& t : texts) {
+    std::string s(t.begin(), t.end());
+    std::replace(s.begin(), s.end(), ',', '.');
+    out.push_back(s);
+  }
+  return out;
+}
+
 long double ToLongDouble(Extended x) {
   const std::uint64_t significand = x.Significand();
   const std::uint16_t sign_exponent = static_cast<std::uint16_t>(x.Exponent() | (x.Negative() ? 0x8000 : 0));
@@ -99,13 +106,6 @@ void StrtoldLoop(benchmark::State& state, const std::vector<std::string>& texts)
   for (auto _ : state)
     for (const std::string& t : texts) benchmark::DoNotOptimize(std::strtold(t.c_str(), nullptr));
   state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
-}
-
-void FormatByPatternLoop(benchmark::State& state, const std::vector<Extended>& values) {
-  SetDecimalMark(u',');
-  for (auto _ : state)
-    for (Extended x : values) benchmark::DoNotOptimize(FormatByPattern(u"0.#####", x));
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
 }
 
 void SnprintfLoop(benchmark::State& state, const std::vector<long double>& values) {
