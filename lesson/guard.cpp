@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "numbers.h"
+
 namespace {
 ErrorReporter& Reporter() {
   static ErrorReporter reporter = [](const QString& message) {
@@ -22,6 +24,10 @@ void ReportCurrentException() noexcept {
   try {
     try {
       throw;
+    } catch (const NumberError& error) {
+      // Whole, U+0000 included: what() would end there, inside a typed text.
+      const std::string& message = error.Message();
+      ReportError(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
     } catch (const std::exception& error) {
       ReportError(QString::fromUtf8(error.what()));
     } catch (...) {

@@ -680,3 +680,36 @@ TEST_F(NumbersOracle, FormatByPatternFollowsTheDisplayDigitRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// MPFR keeps its exponent range and flags per thread; the library must
+// neither depend on whatever they are nor leave them changed.
+TEST(MpfrStateTest, TheLibraryLeavesRangeAndFlagsAsItFoundThem) {
+  const mpfr_exp_t emin = mpfr_get_emin();
+  const mpfr_exp_t emax = mpfr_get_emax();
+  const mpfr_flags_t flags = mpfr_flags_save();
+  // Someone else's narrow range, and a flag of theirs.
+  mpfr_set_emin(-100);
+  mpfr_set_emax(100);
+  mpfr_flags_clear(MPFR_FLAGS_ALL);
+  mpfr_flags_set(MPFR_FLAGS_DIVBY0);
+  SetDecimalMark(u'.');
+  EXPECT_TRUE(SameExtended(TextToNumber(u"12.3456"), Bits(0x4002, 0xC58793DD97F62B6BULL)));
+  EXPECT_TRUE(SameExtended(TextToNumber(u"1e400"), Bits(0x452F, 0xDA763FC8CB9FF9E6ULL)));
+  EXPECT_TRUE(SameExtended(TextToNumber(u"1e-4950"), Bits(0x0000, 0x0000000000000003ULL)));  // 2.74 of the smallest
+  EXPECT_THROW(StoreDouble(TextToNumber(u"1e400")), EOverflow);
+  EXPECT_EQ(StoreDouble(TextToNumber(u"1e-320")), std::strtod("1e-320", nullptr));
+  EXPECT_TRUE(SameExtended(kLargest * 2.0, kInfinity));
+  EXPECT_TRUE(SameExtended(kSmallestNormal * 0.5, Bits(0x0000, 1ULL << 62)));
+  EXPECT_EQ(FormatByPattern(u"0.###", TextToNumber(u"1e4000")), u"1E4000");
+  EXPECT_EQ(FormatByPattern(u"0.#####", 0.4905), u"0.4905");
+  EXPECT_EQ(mpfr_get_emin(), -100);
+  EXPECT_EQ(mpfr_get_emax(), 100);
+  EXPECT_EQ(mpfr_flags_save(), MPFR_FLAGS_DIVBY0);
+  mpfr_set_emin(emin);
+  mpfr_set_emax(emax);
+  mpfr_flags_restore(flags, MPFR_FLAGS_ALL);
+}
+
+}  // namespace

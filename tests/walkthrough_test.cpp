@@ -111,9 +111,10 @@ class WalkthroughTest : public QObject, LessonWindow {
   void Start() { Click("SpeedButton1"); }
   void Stop() { Click("SpeedButton3"); }
 
-  // Presses Next; if the input dialog opens, types `typed` and leaves it as
-  // told; if an error box follows, records it and presses its OK.
-  Outcome Next(const QString& typed = {}, Leave leave = Leave::Ok) {
+  // Presses Next; if the input dialog opens, types `typed` (or pastes it:
+  // keys cannot give every character) and leaves it as told; if an error box
+  // follows, records it and presses its OK.
+  Outcome Next(const QString& typed = {}, Leave leave = Leave::Ok, bool pasted = false) {
     Outcome out;
     ModalAnswer dialog(
         [&](QWidget* modal) {
@@ -121,7 +122,11 @@ class WalkthroughTest : public QObject, LessonWindow {
           out.dialogTitle = modal->windowTitle();
           out.dialogPrompt = modal->findChild<QLabel*>(QStringLiteral("Prompt"))->text();
           auto* field = modal->findChild<QLineEdit*>(QStringLiteral("Value"));
-          QTest::keyClicks(field, typed);
+          if (pasted) {
+            field->insert(typed);
+          } else {
+            QTest::keyClicks(field, typed);
+          }
           auto* buttons = modal->findChild<QDialogButtonBox*>();
           switch (leave) {
             case Leave::Ok: buttons->button(QDialogButtonBox::Ok)->click(); break;
@@ -321,6 +326,18 @@ class WalkthroughTest : public QObject, LessonWindow {
       QCOMPARE(Look().litLine, 7);
       QCOMPARE(control<QLineEdit>("Edit3")->text(), laterRun ? QStringLiteral("98,1") : QStringLiteral("0"));
     }
+  }
+
+  // A pasted text may hold U+0000: the box shows the whole text, not what
+  // comes before it.
+  void failedInputKeepsTheWholeText() {
+    const QString typed = QStringLiteral("5") + QChar(u'\0') + QStringLiteral("x");
+    Start();
+    Next();
+    const Outcome out = Next(typed, Leave::Ok, true);
+    QVERIFY(out.errorShown);
+    QCOMPARE(out.errorText, QStringLiteral("'") + typed + QStringLiteral("' is not a valid floating point value."));
+    QCOMPARE(out.errorText.count(QChar(u'\0')), 1);
   }
 
   // The product overflows: line 7 stays lit, m stays lime, F keeps its text
