@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
@@ -19,18 +20,27 @@ void RegisterFontSubstitutes() {
 
 namespace {
 // Designer fonts carry only point sizes; the layout gives character heights
-// in pixels, so form1.ui names them in a "fontPixelSize" property.
-void ApplyPixelSizes(QWidget* root) {
-  QList<QWidget*> widgets = root->findChildren<QWidget*>();
-  widgets.prepend(root);
-  for (QWidget* widget : widgets) {
-    const QVariant size = widget->property("fontPixelSize");
-    if (!size.isValid()) continue;
+// in pixels, so form1.ui names them in a "fontPixelSize" property. Each is
+// applied the moment setupUi sets it, right after the control's own font and
+// before its children exist: an edit box lays its text out on every font
+// change, and every size it passes through would load a font of its own.
+class PixelSizes : public QObject {
+ public:
+  PixelSizes() { qApp->installEventFilter(this); }
+  ~PixelSizes() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::DynamicPropertyChange || !watched->isWidgetType()) return false;
+    const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
+    if (name != "fontPixelSize") return false;
+    auto* widget = static_cast<QWidget*>(watched);
     QFont font = widget->font();
-    font.setPixelSize(size.toInt());
+    font.setPixelSize(widget->property(name).toInt());
     widget->setFont(font);
+    return false;
   }
-}
+};
 
 template <class Control, class Signal>
 void Handle(TForm1* form, Control* control, Signal signal, void (TForm1::*handler)(QObject*)) {
@@ -45,8 +55,10 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TForm1>()),
       decimalMarkReader_(SystemDecimalMark) {
-  ui->setupUi(this);
-  ApplyPixelSizes(this);
+  {
+    const PixelSizes pixelSizes;
+    ui->setupUi(this);
+  }
   move(192, 114);
   setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
 

@@ -72,8 +72,9 @@ OpaqueLabel::OpaqueLabel(QWidget* parent) : QLabel(parent) {
 }
 
 bool OpaqueLabel::event(QEvent* event) {
-  // Polished once before it is first shown, when the form has set the caption.
-  if (event->type() == QEvent::Polish) FitCaption();
+  // Shown only once the form has set the caption; it is polished earlier,
+  // when its page joins the tabs.
+  if (event->type() == QEvent::Show) FitCaption();
   return QLabel::event(event);
 }
 
