@@ -104,7 +104,6 @@ void DrawSymbol(QPainter &p, ButtonPicture which) {
 
 void DrawWord(QPainter &p, int width, const QString &word) {
   QFont font(QStringLiteral("Arial"));
-  font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(13);
   font.setBold(true);
   p.setFont(font);
