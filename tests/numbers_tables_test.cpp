@@ -522,6 +522,13 @@ TEST(ExtendedTest, ProductRoundsOnceToSixtyFourBits) {
       {"infinity times a number", kInfinity, -2.0, -kInfinity},
       {"infinity times zero is the default NaN", kInfinity, Extended{}, nan},
       {"a NaN operand comes out quiet", Bits(0x7FFF, 0xA000000000000001ULL), 2.0, Bits(0x7FFF, 0xE000000000000001ULL)},
+      // Of two NaNs, the one the x87 picks.
+      {"a quiet NaN before a signalling one", Bits(0x7FFF, 0xB000000000000000ULL), Bits(0xFFFF, 0xC000000000000001ULL),
+       Bits(0xFFFF, 0xC000000000000001ULL)},
+      {"the larger significand", Bits(0x7FFF, 0xC000000000000001ULL), Bits(0xFFFF, 0xC000000000000002ULL),
+       Bits(0xFFFF, 0xC000000000000002ULL)},
+      {"equal significands, the positive one", Bits(0xFFFF, 0xA000000000000000ULL), Bits(0x7FFF, 0xA000000000000000ULL),
+       Bits(0x7FFF, 0xE000000000000000ULL)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

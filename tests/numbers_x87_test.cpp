@@ -157,7 +157,8 @@ TEST_F(X87, ProductAndWideningAreTheHardwares) {
   for (int i = 0; i < 100000; ++i) check(GravityConst, std::bit_cast<double>(rng()));
   // Zeros, infinities and NaNs, quiet and signalling, of both signs.
   const Extended specials[] = {Extended{},        -Extended{},        kInfinity,
-                               -kInfinity,        Bits(0x7FFF, 0xC000000000000000ULL),
+                               -kInfinity,        Bits(0x7FFF, 0xC000000000000000ULL), Bits(0xFFFF, 0xC000000000000000ULL),
+                               Bits(0xFFFF, 0xA000000000000000ULL),
                                Bits(0xFFFF, 0xC000000000000001ULL), Bits(0x7FFF, 0xA000000000000000ULL),
                                Bits(0xFFFF, 0x8000000000000001ULL), Bits(0x7FFF, 0xFFFFFFFFFFFFFFFFULL),
                                kSmallestSubnormal, kLargest,          1.0};

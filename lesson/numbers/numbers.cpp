@@ -44,7 +44,7 @@ constexpr mpfr_exp_t kDoubleEmax = 1024;
 // that whoever else uses MPFR on the thread sees no difference.
 class MpfrState {
  public:
-  // The extended range exactly, or (`wide`) any range that holds it, for
+  // The extended range exactly, or (kWide) any range that holds it, for
   // work that can neither overflow nor underflow.
   enum class Range { kExtended, kWide };
 
@@ -55,21 +55,26 @@ class MpfrState {
     if (!fits) SetRange(kExtendedEmin, kExtendedEmax);
   }
   ~MpfrState() {
-    if (mpfr_get_emin() != emin_ || mpfr_get_emax() != emax_) SetRange(emin_, emax_);
+    if (changed_) {
+      mpfr_set_emin(emin_);
+      mpfr_set_emax(emax_);
+    }
     mpfr_flags_restore(flags_, MPFR_FLAGS_ALL);
   }
   MpfrState(const MpfrState&) = delete;
   MpfrState& operator=(const MpfrState&) = delete;
 
-  static void SetRange(mpfr_exp_t emin, mpfr_exp_t emax) {
+  void SetRange(mpfr_exp_t emin, mpfr_exp_t emax) {
     mpfr_set_emin(emin);
     mpfr_set_emax(emax);
+    changed_ = true;
   }
 
  private:
   mpfr_exp_t emin_;
   mpfr_exp_t emax_;
   mpfr_flags_t flags_;
+  bool changed_ = false;
 };
 
 // An MPFR number of `Bits` precision whose limbs live in the object itself.
@@ -462,14 +467,20 @@ Extended operator*(const Extended& a, const Extended& b) {
   const Kind kb = Classify(b);
   if (ka == Kind::kNaN || kb == Kind::kNaN) {
     // As the x87 chooses: a quiet NaN before a signalling one, else the
-    // larger significand; either way made quiet.
+    // larger significand, else the positive one; either way made quiet.
     const Extended* nan = &a;
     if (ka != Kind::kNaN) {
       nan = &b;
     } else if (kb == Kind::kNaN) {
       const bool quiet_a = (a.Significand() & kQuietBit) != 0;
       const bool quiet_b = (b.Significand() & kQuietBit) != 0;
-      if (quiet_a != quiet_b ? quiet_b : b.Significand() > a.Significand()) nan = &b;
+      if (quiet_a != quiet_b) {
+        if (quiet_b) nan = &b;
+      } else if (a.Significand() != b.Significand()) {
+        if (b.Significand() > a.Significand()) nan = &b;
+      } else if (a.Negative()) {
+        nan = &b;
+      }
     }
     return Extended::FromParts(nan->Negative(), Extended::kSpecialExponent, nan->Significand() | kQuietBit);
   }
@@ -510,14 +521,14 @@ double StoreDouble(Extended value) {
     case Kind::kZero:
       break;
     case Kind::kFinite: {
-      const MpfrState state;
+      MpfrState state;
       Mp64 x;
       SetMagnitude(x, value);
       Mp<53> d;
       // Rounded to 53 bits in the extended range, then into the double's
       // range: the ternary value lets MPFR avoid rounding twice.
       int ternary = mpfr_set(d, x, MPFR_RNDN);
-      MpfrState::SetRange(kDoubleEmin, kDoubleEmax);
+      state.SetRange(kDoubleEmin, kDoubleEmax);
       ternary = mpfr_check_range(d, ternary, MPFR_RNDN);
       mpfr_subnormalize(d, ternary, MPFR_RNDN);
       if (d.IsInf()) throw EOverflow();

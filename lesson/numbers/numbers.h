@@ -43,7 +43,8 @@ class Extended {
   // The exact product rounded to 64 significant bits, ties to even, within
   // the format's range: beyond it the result is an infinity, below the normal
   // range it is subnormal or zero (gradual underflow). 0 x INF gives the
-  // default NaN; a NaN operand gives that NaN, quiet.
+  // default NaN; a NaN operand gives that NaN, quiet (of two, the one the
+  // x87 would choose).
   friend Extended operator*(const Extended& a, const Extended& b);
 
   // The same encoding: +0 and -0 differ, a NaN equals itself.
