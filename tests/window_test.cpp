@@ -2,6 +2,7 @@
 // and the focus rule.
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -235,6 +236,20 @@ class WindowTest : public QObject, LessonWindow {
       QVERIFY2(row.acceptable.contains(family), qPrintable(family));
     }
     QVERIFY(QStringList({"Times New Roman", "Liberation Serif"}).contains(QFontInfo(form->font()).family()));
+  }
+
+  void numberDisplaysFallBackForAnySeparator() {
+    // The cells and the screen show numbers in the user's decimal separator,
+    // which their font may lack (U+066B, the Arabic one, is not in Arial's
+    // stand-in); another installed font must draw it. They have laid out
+    // Latin text already, which is when a font without fallbacks would
+    // settle on its one face.
+    const char32_t separator = 0x066B;
+    if (QFontDatabase::families(QFontDatabase::Arabic).isEmpty()) QSKIP("No font here has the Arabic separator");
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Memo1"}) {
+      QWidget* display = control(name);
+      QVERIFY2(QFontMetrics(display->font()).inFontUcs4(separator), name);
+    }
   }
 
   void pictureButtons() {
