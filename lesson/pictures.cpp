@@ -150,19 +150,24 @@ QImage ButtonImage(ButtonPicture which) {
   const QImage cover = Silhouette(width);
 
   QImage out(width, kButtonHeight, QImage::Format_RGB888);
+  // Row by row: a call per pixel costs more than the mixing itself.
   for (int y = 0; y < kButtonHeight; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const int alpha = qAlpha(cover.pixel(x, y));
-      if (alpha < kMinEdgeCoverage) {
-        out.setPixel(x, y, kKey);
-        continue;
+    const auto* coverRow = reinterpret_cast<const QRgb*>(cover.constScanLine(y));
+    const auto* faceRow = reinterpret_cast<const QRgb*>(face.constScanLine(y));
+    uchar* outPixel = out.scanLine(y);
+    for (int x = 0; x < width; ++x, outPixel += 3) {
+      QRgb mixed = kKey;
+      const int alpha = qAlpha(coverRow[x]);
+      if (alpha >= kMinEdgeCoverage) {
+        const QRgb c = faceRow[x];
+        mixed = qRgb(Mix(qRed(c), qRed(kKey), alpha), Mix(qGreen(c), qGreen(kKey), alpha),
+                     Mix(qBlue(c), qBlue(kKey), alpha));
+        // The key colour inside the button would punch a hole in it.
+        if (mixed == kKey) mixed = qRgb(qRed(kKey), qGreen(kKey), qBlue(kKey) - 1);
       }
-      const QRgb c = face.pixel(x, y);
-      QRgb mixed = qRgb(Mix(qRed(c), qRed(kKey), alpha), Mix(qGreen(c), qGreen(kKey), alpha),
-                        Mix(qBlue(c), qBlue(kKey), alpha));
-      // The key colour inside the button would punch a hole in it.
-      if (mixed == kKey) mixed = qRgb(qRed(kKey), qGreen(kKey), qBlue(kKey) - 1);
-      out.setPixel(x, y, mixed);
+      outPixel[0] = static_cast<uchar>(qRed(mixed));
+      outPixel[1] = static_cast<uchar>(qGreen(mixed));
+      outPixel[2] = static_cast<uchar>(qBlue(mixed));
     }
   }
   return out;
