@@ -5,9 +5,9 @@
 // every accepted value through the three patterns and StoreDouble.
 //
 // A recogniser written here from the grammar decides what must be accepted.
-// MPFR is not linked into the fuzzer, so the one allowed rejection of a
-// well-formed text, a value beyond the extended range, is judged from the
-// decimal magnitude: below 10^4932 it must be accepted, from 10^4933 on
+// The checks do no exact arithmetic of their own, so the one allowed
+// rejection of a well-formed text, a value beyond the extended range, is
+// judged from the decimal magnitude: below 10^4932 it must be accepted, from 10^4933 on
 // rejected, and in between the leading 40 digits are compared with the
 // rounding boundary, the largest extended value plus half its last bit; only
 // a text agreeing with it in all 40 digits may go either way (the oracle and
