@@ -1,6 +1,7 @@
 // Number entry and display: the lesson's tables of typed texts and shown
-// values, and the exactness of conversion, rounding and digit generation
-// where it is hardest (ties, long texts, the ends of the ranges, the FPU).
+// values, and the exactness of conversion, the product, rounding and digit
+// generation where it is hardest (ties, long texts, the ends of the ranges,
+// NaNs), on every processor alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
