@@ -69,6 +69,13 @@ TForm1::TForm1(QWidget* parent)
   Handle(this, ui->SpeedButton1, &QAbstractButton::clicked, &TForm1::SpeedButton1Click);
   Handle(this, ui->SpeedButton2, &QAbstractButton::clicked, &TForm1::SpeedButton2Click);
   Handle(this, ui->SpeedButton3, &QAbstractButton::clicked, &TForm1::SpeedButton3Click);
+  QApplication::instance()->installEventFilter(this);
+
+  // A screen reader hears the keys of a button, and the lesson's name where
+  // the focus rests, not an empty edit field.
+  for (QWidget* button : {ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3})
+    button->setAccessibleDescription(button->toolTip());
+  ui->Edit4->setAccessibleName(windowTitle());
 }
 
 TForm1::~TForm1() = default;

@@ -1,7 +1,10 @@
 // The walk-through of the sample program: Start loads g, each Next executes
 // one statement of lines 5 to 8 and a fifth ends the program, Stop resets.
 // Errors are not caught here: they end the step where they arise, and what
-// was done before stays done.
+// was done before stays done. Each Start and Next press first remembers
+// what the lesson looked like, so a step back restores it without replaying.
+#include <array>
+
 #include "form1.h"
 #include "numbers.h"
 #include "prompt.h"
@@ -20,9 +23,47 @@ QString Format(const char16_t* pattern, double value) {
 }
 
 double ReadMass(const QString& text) { return StoreDouble(TextToNumber(text.toStdU16String())); }
+
+// The text labels of the lines that light up, lines 5 to 8.
+std::array<QWidget*, 4> Lines(const Ui::TForm1& ui) { return {ui.Label11, ui.Label12, ui.Label14, ui.Label16}; }
+std::array<MemoryCell*, 3> Cells(const Ui::TForm1& ui) { return {ui.Edit1, ui.Edit2, ui.Edit3}; }
 }  // namespace
 
+void TForm1::Remember() {
+  Snapshot s{StepNo, Mass, Force, {}, {}, {}, ui->Memo1->lines(), ui->SpeedButton1->isEnabled(),
+             ui->SpeedButton2->isEnabled()};
+  for (size_t i = 0; i < s.lines.size(); ++i) s.lines[i] = Color(Lines(*ui)[i]);
+  for (size_t i = 0; i < s.cellTexts.size(); ++i) {
+    s.cellTexts[i] = Cells(*ui)[i]->text();
+    s.cellColors[i] = Color(Cells(*ui)[i]);
+  }
+  history_.push_back(std::move(s));
+}
+
+void TForm1::Restore(const Snapshot& s) {
+  StepNo = s.stepNo;
+  Mass = s.mass;
+  Force = s.force;
+  for (size_t i = 0; i < s.lines.size(); ++i) SetColor(Lines(*ui)[i], s.lines[i]);
+  for (size_t i = 0; i < s.cellTexts.size(); ++i) {
+    Cells(*ui)[i]->setText(s.cellTexts[i]);
+    SetColor(Cells(*ui)[i], s.cellColors[i]);
+  }
+  ui->Memo1->clear();
+  for (const QString& line : s.screen) ui->Memo1->appendLine(line);
+  ui->SpeedButton1->setEnabled(s.start);
+  ui->SpeedButton2->setEnabled(s.next);
+}
+
+void TForm1::StepBack(QObject*) {
+  if (history_.empty()) return;
+  const Snapshot last = std::move(history_.back());
+  history_.pop_back();
+  Restore(last);
+}
+
 void TForm1::SpeedButton1Click(QObject*) {
+  Remember();
   StepNo = 0;
   ui->SpeedButton1->setEnabled(false);
   ui->SpeedButton2->setEnabled(true);
@@ -31,6 +72,7 @@ void TForm1::SpeedButton1Click(QObject*) {
 }
 
 void TForm1::SpeedButton2Click(QObject*) {
+  Remember();
   StepNo = StepNo + 1;
   if (StepNo == 1) {
     SetColor(ui->Label11, clYellow());
@@ -74,14 +116,15 @@ void TForm1::SpeedButton2Click(QObject*) {
 }
 
 void TForm1::SpeedButton3Click(QObject*) {
+  history_.clear();
   StepNo = 0;
   ui->SpeedButton1->setEnabled(true);
   ui->SpeedButton2->setEnabled(false);
-  for (QWidget* line : {ui->Label11, ui->Label12, ui->Label14, ui->Label16}) SetColor(line, clBtnFace());
+  for (QWidget* line : Lines(*ui)) SetColor(line, clBtnFace());
   ui->Edit1->setText(QStringLiteral("   ?!"));
   ui->Edit2->setText(QStringLiteral("   ?!"));
   ui->Edit3->setText(QStringLiteral("        ?!"));
-  for (QWidget* cell : {ui->Edit1, ui->Edit2, ui->Edit3}) SetColor(cell, clInfoBk());
+  for (QWidget* cell : Cells(*ui)) SetColor(cell, clInfoBk());
   ui->Memo1->clear();
   FocusSink();
 }

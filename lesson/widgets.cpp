@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBitmap>
 #include <QIcon>
@@ -21,6 +22,16 @@ void SetRoleColor(QWidget* control, QPalette::ColorRole role, const QColor& colo
 }  // namespace
 
 void SetColor(QWidget* control, const QColor& color) { SetRoleColor(control, control->backgroundRole(), color); }
+
+namespace {
+// Tells a screen reader what a colour means, once per change.
+void Describe(QWidget* control, const QString& meaning) {
+  if (control->accessibleDescription() == meaning) return;
+  control->setAccessibleDescription(meaning);
+  QAccessibleEvent event(control, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&event);
+}
+}  // namespace
 
 QColor clBtnFace() { return QApplication::palette().color(QPalette::Active, QPalette::Window); }
 QColor clInfoBk() { return QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase); }
@@ -81,6 +92,8 @@ bool OpaqueLabel::event(QEvent* event) {
 void OpaqueLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::FontChange) FitCaption();
+  if (event->type() == QEvent::PaletteChange)
+    Describe(this, Color(this) == clYellow() ? QStringLiteral("виконується") : QString());
 }
 
 void OpaqueLabel::FitCaption() { resize(fontMetrics().horizontalAdvance(text()), height()); }
@@ -116,6 +129,15 @@ void MemoryCell::setText(const QString& text) {
 void MemoryCell::mouseReleaseEvent(QMouseEvent* event) {
   QLineEdit::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton) emit clicked();
+}
+
+void MemoryCell::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange) return;
+  const QColor color = Color(this);
+  if (color == clYellow()) Describe(this, QStringLiteral("запис"));
+  else if (color == clLightOrange() || color == clLime()) Describe(this, QStringLiteral("читання"));
+  else Describe(this, QString());
 }
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
