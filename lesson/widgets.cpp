@@ -1,6 +1,5 @@
 #include "widgets.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QBitmap>
 #include <QIcon>
@@ -24,12 +23,10 @@ void SetRoleColor(QWidget* control, QPalette::ColorRole role, const QColor& colo
 void SetColor(QWidget* control, const QColor& color) { SetRoleColor(control, control->backgroundRole(), color); }
 
 namespace {
-// Tells a screen reader what a colour means, once per change.
+// Tells a screen reader what a colour means; Qt announces each change with
+// a DescriptionChanged event, so only real changes are passed on.
 void Describe(QWidget* control, const QString& meaning) {
-  if (control->accessibleDescription() == meaning) return;
-  control->setAccessibleDescription(meaning);
-  QAccessibleEvent event(control, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&event);
+  if (control->accessibleDescription() != meaning) control->setAccessibleDescription(meaning);
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 // picture buttons, the input dialog answered as a learner would, and what
 // the window then shows.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QImage>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include "form1.h"
@@ -52,6 +55,21 @@ QString Describe(const View& v) {
       .arg(v.start)
       .arg(v.next)
       .arg(v.stop);
+}
+
+// The walk-through as a whole: what is seen and the state behind it.
+struct Lesson {
+  View view;
+  int stepNo = 0;
+  double mass = 0, force = 0;
+  bool operator==(const Lesson&) const = default;
+};
+
+QString Differ(const Lesson& seen, const Lesson& expected) {
+  const auto tell = [](const Lesson& l) {
+    return Describe(l.view) + QStringLiteral(" | StepNo %1 Mass %2 Force %3").arg(l.stepNo).arg(l.mass).arg(l.force);
+  };
+  return tell(seen) + QStringLiteral("\n   expected ") + tell(expected);
 }
 
 const QString kPrompt = QString::fromUtf16(u"Введіть масу: ");
@@ -115,6 +133,12 @@ class WalkthroughTest : public QObject, LessonWindow {
   // keys cannot give every character) and leaves it as told; if an error box
   // follows, records it and presses its OK.
   Outcome Next(const QString& typed = {}, Leave leave = Leave::Ok, bool pasted = false) {
+    return Answering([this] { Click("SpeedButton2"); }, typed, leave, pasted);
+  }
+
+  // Does `press`, answering the input dialog and the error box it opens as
+  // Next describes.
+  Outcome Answering(const std::function<void()>& press, const QString& typed, Leave leave, bool pasted = false) {
     Outcome out;
     ModalAnswer dialog(
         [&](QWidget* modal) {
@@ -145,7 +169,7 @@ class WalkthroughTest : public QObject, LessonWindow {
           box->button(QMessageBox::Ok)->click();
         },
         QStringLiteral("ErrorBox"));
-    Click("SpeedButton2");
+    press();
     return out;
   }
 
@@ -154,6 +178,71 @@ class WalkthroughTest : public QObject, LessonWindow {
     Start();
     Next();
     return Next(typed, leave);
+  }
+
+  // --- keys and the step back ----------------------------------------------
+
+  Lesson Capture() { return {Look(), StepNo, Mass, Force}; }
+
+  // A key pressed where the focus is, as a learner presses it; the input
+  // dialog and the error box it opens are answered as Next does.
+  Outcome Key(QKeyCombination key, const QString& typed = QStringLiteral("10"), Leave leave = Leave::Ok) {
+    return Answering(
+        [&] {
+          QWidget* focus = QApplication::focusWidget();
+          QTest::keyClick(focus ? focus : form.get(), key.key(), key.keyboardModifiers());
+        },
+        typed, leave);
+  }
+
+  // Idle (-1), or after Start and k Next presses with the mass 10, by mouse.
+  void Reach(int k) {
+    control<QTabWidget>("PageControl1")->setCurrentIndex(0);
+    Stop();
+    if (k >= 0) Start();
+    for (int i = 0; i < k; ++i) Next(QStringLiteral("10"));
+    // The offscreen platform, unlike a window manager, does not hand the
+    // activation back when the input dialog closes.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  // What the mouse leaves in each state, from Idle (index 0) to Ended
+  // (index 6), once a first run has set Mass and Force.
+  QList<Lesson> ClickedStates() {
+    Reach(5);
+    QList<Lesson> states;
+    for (int k = -1; k <= 5; ++k) {
+      Reach(k);
+      states << Capture();
+    }
+    return states;
+  }
+
+  // Where the focus can be when a key is pressed.
+  enum class Place { Sink, Cell, Screen, TabBar, SecondTab };
+
+  // Puts the focus there the way a learner can: Tab, and a click on a tab.
+  bool FocusOn(Place place) {
+    auto* pages = control<QTabWidget>("PageControl1");
+    QWidget* target = nullptr;
+    switch (place) {
+      case Place::Sink: target = control("Edit4"); break;
+      case Place::Cell: target = control("Edit2"); break;
+      case Place::Screen: target = control("Memo1"); break;
+      case Place::TabBar: target = pages->tabBar(); break;
+      case Place::SecondTab:
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
+        target = control("Memo2");
+        break;
+    }
+    for (int i = 0; i < 10 && QApplication::focusWidget() != target; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+  }
+
+  QString Description(const char* name) {
+    return QAccessible::queryAccessibleInterface(control(name))->text(QAccessible::Description);
   }
 
  private slots:
@@ -423,6 +512,278 @@ class WalkthroughTest : public QObject, LessonWindow {
     Next();
     QCOMPARE(control<QLineEdit>("Edit3")->text(), QStringLiteral("24,525"));
     QCOMPARE(control<QLineEdit>("Edit1")->text(), QStringLiteral("9,81"));
+  }
+
+  // Each key does what a click on its button does from the same state, and
+  // nothing where that button is disabled, wherever the focus is. States are
+  // Idle (-1) and after Start and k Next presses; Back goes one press back.
+  void keysDoWhatTheirButtonDoes_data() {
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    const struct {
+      const char* name;
+      QKeyCombination key;
+      int from, to;
+    } rows[] = {
+        {"F9 starts", Qt::Key_F9, -1, 0},
+        {"F9 while running", Qt::Key_F9, 1, 1},
+        {"Ctrl+F9 starts", Qt::CTRL | Qt::Key_F9, -1, 0},
+        {"F5 starts", Qt::Key_F5, -1, 0},
+        {"F5 once ended", Qt::Key_F5, 5, 5},
+        {"F7 steps", Qt::Key_F7, 0, 1},
+        {"F7 while idle", Qt::Key_F7, -1, -1},
+        {"F8 steps into the input", Qt::Key_F8, 1, 2},
+        {"F8 ends the program", Qt::Key_F8, 4, 5},
+        {"F8 once ended", Qt::Key_F8, 5, 5},
+        {"Ctrl+F2 stops", Qt::CTRL | Qt::Key_F2, 3, -1},
+        {"Escape stops", Qt::Key_Escape, 2, -1},
+        {"Escape once ended", Qt::Key_Escape, 5, -1},
+        {"Page Down starts", Qt::Key_PageDown, -1, 0},
+        {"Page Down steps", Qt::Key_PageDown, 0, 1},
+        {"Page Down into the input", Qt::Key_PageDown, 1, 2},
+        {"Page Down ends the program", Qt::Key_PageDown, 4, 5},
+        {"Page Down once ended", Qt::Key_PageDown, 5, 5},
+        {"keypad Page Down", Qt::KeypadModifier | Qt::Key_PageDown, 0, 1},
+        {"Page Up", Qt::Key_PageUp, 3, 2},
+        {"Page Up over Start", Qt::Key_PageUp, 0, -1},
+        {"Page Up after Stop", Qt::Key_PageUp, -1, -1},
+        {"Shift+F8 over the input", Qt::SHIFT | Qt::Key_F8, 2, 1},
+        {"Shift+F8 from the end", Qt::SHIFT | Qt::Key_F8, 5, 4},
+        {"Shift+F9 is no key", Qt::SHIFT | Qt::Key_F9, -1, -1},
+        {"letter", Qt::Key_A, 1, 1},
+        {"digit", Qt::Key_5, 3, 3},
+        {"Space", Qt::Key_Space, 0, 0},
+        {"Enter", Qt::Key_Return, 0, 0},
+    };
+    const struct {
+      const char* name;
+      Place place;
+    } places[] = {{"sink", Place::Sink},
+                  {"cell", Place::Cell},
+                  {"screen", Place::Screen},
+                  {"tab bar", Place::TabBar},
+                  {"second tab", Place::SecondTab}};
+    for (const auto& place : places)
+      for (const auto& row : rows)
+        QTest::addRow("%s: %s", place.name, row.name) << int(place.place) << row.key << row.from << row.to;
+  }
+  void keysDoWhatTheirButtonDoes() {
+    QFETCH(int, place);
+    QFETCH(QKeyCombination, key);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const QList<Lesson> clicked = ClickedStates();
+    Reach(from);
+    QVERIFY(FocusOn(static_cast<Place>(place)));
+    const Outcome out = Key(key);
+    QCOMPARE(out.dialogShown, from == 1 && to == 2);
+    QVERIFY2(!out.errorShown, qPrintable(out.errorText));
+    const Lesson seen = Capture();
+    QVERIFY2(seen == clicked[to + 1], qPrintable(Differ(seen, clicked[to + 1])));
+  }
+
+  // While the input dialog or an error box is open, the lesson's keys do
+  // nothing in the window, pressed in the modal or at the window's controls.
+  void keysWhileAModalIsOpen_data() {
+    QTest::addColumn<QKeyCombination>("key");
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_F9), Qt::CTRL | Qt::Key_F9, QKeyCombination(Qt::Key_F5), QKeyCombination(Qt::Key_F7),
+          QKeyCombination(Qt::Key_F8), Qt::CTRL | Qt::Key_F2, QKeyCombination(Qt::Key_Escape),
+          QKeyCombination(Qt::Key_PageDown), QKeyCombination(Qt::Key_PageUp), Qt::SHIFT | Qt::Key_F8})
+      QTest::newRow(qPrintable(QKeySequence(key).toString())) << key;
+  }
+  void keysWhileAModalIsOpen() {
+    QFETCH(QKeyCombination, key);
+    // Escape is the modal's own Cancel; at the window's controls it must do nothing.
+    const bool modalsOwn = key == QKeyCombination(Qt::Key_Escape);
+    for (const QString& typed : {QStringLiteral("10"), QStringLiteral("abc")}) {
+      Reach(1);
+      Lesson before, during;
+      bool stillOpen = false;
+      const auto pressAll = [&](QWidget* modal) {
+        before = Capture();
+        QWidget* inModal = modal->focusWidget() ? modal->focusWidget() : modal;
+        if (!modalsOwn) QTest::keyClick(inModal, key.key(), key.keyboardModifiers());
+        for (const char* name : {"Edit4", "Edit2", "Memo1"})
+          QTest::keyClick(control(name), key.key(), key.keyboardModifiers());
+        QTest::keyClick(form.get(), key.key(), key.keyboardModifiers());
+        during = Capture();
+        stillOpen = modal->isVisible() && QApplication::activeModalWidget() == modal;
+      };
+      bool boxSeen = false;
+      ModalAnswer dialog(
+          [&](QWidget* modal) {
+            if (typed == "10") pressAll(modal);
+            QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("Value")), typed);
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+          },
+          QStringLiteral("PromptDialog"));
+      ModalAnswer error(
+          [&](QWidget* modal) {
+            boxSeen = true;
+            pressAll(modal);
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+          },
+          QStringLiteral("ErrorBox"));
+      Click("SpeedButton2");
+      QVERIFY(dialog.answered());
+      QCOMPARE(boxSeen, typed == "abc");
+      QVERIFY2(during == before, qPrintable(typed + ": " + Differ(during, before)));
+      QVERIFY2(stillOpen, qPrintable(typed));
+      // The press that opened the modal took exactly its one step.
+      QCOMPARE(StepNo, 2);
+      QCOMPARE(control<QLineEdit>("Edit2")->text(), typed == "10" ? QStringLiteral("10") : QStringLiteral("   ?!"));
+    }
+  }
+
+  // A whole lesson with the remote's Page Down and Page Up alone, there and
+  // back and there again; the input dialog is asked again on the way forward.
+  void wholeLessonWithPageDownAndPageUp() {
+    const QList<Lesson> clicked = ClickedStates();
+    QVERIFY(!Key(Qt::Key_Escape).dialogShown);
+    QCOMPARE(Capture(), clicked[0]);
+    for (int round = 0; round < 2; ++round) {
+      for (int k = 0; k <= 5; ++k) {
+        const Outcome out = Key(Qt::Key_PageDown);
+        QCOMPARE(out.dialogShown, k == 2);
+        const Lesson seen = Capture();
+        QVERIFY2(seen == clicked[k + 1], qPrintable(QStringLiteral("round %1 forward to %2: ").arg(round).arg(k) +
+                                                     Differ(seen, clicked[k + 1])));
+      }
+      Key(Qt::Key_PageDown);  // ended: nothing
+      QCOMPARE(Capture(), clicked[6]);
+      if (round == 1) break;
+      for (int k = 4; k >= -2; --k) {  // the last press has nothing to undo
+        const Outcome out = Key(Qt::Key_PageUp);
+        QVERIFY(!out.dialogShown && !out.errorShown);
+        const Lesson seen = Capture();
+        const Lesson& expected = clicked[std::max(k, -1) + 1];
+        QVERIFY2(seen == expected, qPrintable(QStringLiteral("back to %1: ").arg(k) + Differ(seen, expected)));
+      }
+    }
+    Key(Qt::Key_Escape);
+    QCOMPARE(Capture(), clicked[0]);
+    QCOMPARE(form->focusWidget(), control("Edit4"));
+  }
+
+  // Back over Start restores what was there before it, also the start-up
+  // texts that Stop does not bring back.
+  void stepBackToTheStartUp() {
+    const Lesson startUp = Capture();
+    Key(Qt::Key_PageUp);  // nothing to undo yet
+    QCOMPARE(Capture(), startUp);
+    Start();
+    Next();
+    Key(Qt::Key_PageUp);
+    Key(Qt::Key_PageUp);
+    const Lesson seen = Capture();
+    QVERIFY2(seen == startUp, qPrintable(Differ(seen, startUp)));
+    QCOMPARE(control<QLineEdit>("Edit2")->text(), QStringLiteral("     ?!"));
+  }
+
+  // A run pressed forward, then stepped back press by press to before Start:
+  // each step back shows exactly what was there before that press, asks for
+  // nothing and shows no error; forward again, the steps run as before.
+  void stepBackFromEveryState_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leave");
+    QTest::addColumn<QString>("error");  // the one error of the run, at steps 2 or 3
+    QTest::newRow("mass 2") << "2" << int(Leave::Ok) << "";
+    QTest::newRow("failed input") << "abc" << int(Leave::Ok) << "'abc' is not a valid floating point value.";
+    QTest::newRow("cancelled input") << "7" << int(Leave::Cancel) << "'' is not a valid floating point value.";
+    QTest::newRow("too large a mass") << "1e400" << int(Leave::Ok) << "Floating point overflow.";
+    QTest::newRow("overflowing product") << "1e308" << int(Leave::Ok) << "Floating point overflow.";
+  }
+  void stepBackFromEveryState() {
+    QFETCH(QString, typed);
+    QFETCH(int, leave);
+    QFETCH(QString, error);
+    Reach(5);  // a run before, so that Mass and Force have values to restore
+    Stop();
+    for (const QKeyCombination back : {QKeyCombination(Qt::Key_PageUp), Qt::SHIFT | Qt::Key_F8}) {
+      QList<Lesson> forward{Capture()};
+      QStringList errors;
+      const auto goForward = [&] {
+        for (int press = 0; press <= 5; ++press) {
+          const Outcome out = press == 0 ? Answering([this] { Start(); }, {}, Leave::Ok)
+                                         : Next(typed, static_cast<Leave>(leave));
+          QCOMPARE(out.dialogShown, press == 2);
+          if (out.errorShown) errors << out.errorText;
+          forward << Capture();
+        }
+      };
+      goForward();
+      QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
+      const QList<Lesson> firstTime = forward;
+      for (int i = forward.size() - 1; i >= 0; --i) {
+        const Outcome out = Key(back);
+        QVERIFY(!out.dialogShown && !out.errorShown);
+        const Lesson seen = Capture();
+        const Lesson& expected = forward[std::max(i - 1, 0)];
+        QVERIFY2(seen == expected, qPrintable(QStringLiteral("back from press %1: ").arg(i) + Differ(seen, expected)));
+      }
+      // Forward again: the dialog, the error and every state as the first time.
+      forward = {Capture()};
+      errors.clear();
+      goForward();
+      QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
+      QCOMPARE(forward.size(), firstTime.size());
+      for (int i = 0; i < forward.size(); ++i)
+        QVERIFY2(forward[i] == firstTime[i], qPrintable(QStringLiteral("again after press %1: ").arg(i) +
+                                                        Differ(forward[i], firstTime[i])));
+      Stop();
+    }
+  }
+
+  // Stop ends the history, by key or by mouse.
+  void stopEndsTheHistory() {
+    for (const bool byKey : {true, false}) {
+      Reach(3);
+      if (byKey) Key(Qt::CTRL | Qt::Key_F2);
+      else Stop();
+      const Lesson idle = Capture();
+      Key(Qt::Key_PageUp);
+      Key(Qt::SHIFT | Qt::Key_F8);
+      QCOMPARE(Capture(), idle);
+      QCOMPARE(StepNo, 0);
+    }
+  }
+
+  // A screen reader hears what the colours say: the lit line executes, a
+  // yellow cell is written, a light orange or lime one read; at rest nothing.
+  void descriptionsFollowTheColours() {
+    const QString run = QStringLiteral("виконується"), write = QStringLiteral("запис"), read = QStringLiteral("читання");
+    const struct {
+      const char* after;
+      const char* lit;  // the text label of the lit line, if any
+      QString g, m, f;
+    } rows[] = {
+        {"Stop", nullptr, {}, {}, {}},           {"Start", nullptr, write, {}, {}},
+        {"Next 1", "Label11", {}, {}, {}},       {"Next 2", "Label12", {}, write, {}},
+        {"Next 3", "Label14", read, read, write}, {"Next 4", "Label16", {}, {}, read},
+        {"Next 5", nullptr, {}, {}, {}},         {"overflow", "Label14", {}, read, {}},
+        {"back from the overflow", "Label12", {}, write, {}},
+    };
+    for (const auto& row : rows) {
+      const QString after = QString::fromLatin1(row.after);
+      if (after == "Stop") Reach(-1);
+      if (after == "Start") Reach(0);
+      if (after.startsWith("Next")) Reach(after.back().digitValue());
+      if (after == "overflow") {
+        Reach(1);
+        Next(QStringLiteral("1e308"));
+        QVERIFY(Next().errorShown);
+      }
+      if (after == "back from the overflow") Key(Qt::Key_PageUp);
+      for (const char* line : {"Label11", "Label12", "Label14", "Label16"})
+        QVERIFY2(Description(line) == (row.lit && qstrcmp(line, row.lit) == 0 ? run : QString()),
+                 qPrintable(after + ": " + line + " '" + Description(line) + "'"));
+      QCOMPARE(Description("Edit1"), row.g);
+      QCOMPARE(Description("Edit2"), row.m);
+      QCOMPARE(Description("Edit3"), row.f);
+    }
   }
 };
 

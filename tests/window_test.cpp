@@ -1,6 +1,7 @@
 // The lesson window at rest: its controls as laid out, the fonts they get,
 // and the focus rule.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -271,6 +272,60 @@ class WindowTest : public QObject, LessonWindow {
     next->setEnabled(true);
     const QImage normal = next->grab().toImage();
     QVERIFY(greyed != normal);
+  }
+
+  // What a screen reader hears of the window at rest: a name for every
+  // control a learner meets, the cells' texts as their values, nothing said
+  // of colours yet, and the lesson's name where the focus rests.
+  void accessibleNamesAndValues() {
+    const struct {
+      const char* control;
+      const char16_t* name;
+      const char16_t* value;  // nullptr: not checked
+    } rows[] = {
+        {"Edit1", u"g", u"   ?!"},
+        {"Edit2", u"m", u"     ?!"},
+        {"Edit3", u"F", u"        ?!"},
+        {"Memo1", u"Екран", u""},
+        {"Panel2", u"Пам'ять", nullptr},
+        {"Panel1", u"Програма", nullptr},
+        {"Memo2", u"Текст програми", nullptr},
+        {"SpeedButton1", u"Start", nullptr},
+        {"SpeedButton2", u"Next", nullptr},
+        {"SpeedButton3", u"Stop", nullptr},
+        {"Edit4", u"Лінійний алгоритм. Сила тяжіння.", nullptr},
+        {"Label11", u"   Write('Введіть масу: ');", nullptr},
+    };
+    for (const auto& row : rows) {
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control(row.control));
+      QVERIFY2(face, row.control);
+      QCOMPARE(face->text(QAccessible::Name), QString::fromUtf16(row.name));
+      if (row.value) QCOMPARE(face->text(QAccessible::Value), QString::fromUtf16(row.value));
+    }
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Label11", "Label12", "Label14", "Label16"})
+      QVERIFY2(QAccessible::queryAccessibleInterface(control(name))->text(QAccessible::Description).isEmpty(), name);
+  }
+
+  // Each button's tooltip, and what a screen reader says of it, names the
+  // keys that press it, and no other button's.
+  void buttonsNameTheirKeys() {
+    const struct {
+      const char* button;
+      QStringList keys;
+    } rows[] = {
+        {"SpeedButton1", {"F9", "Ctrl+F9", "F5", "Page Down"}},
+        {"SpeedButton2", {"F7", "F8", "Page Down", "Page Up", "Shift+F8"}},
+        {"SpeedButton3", {"Ctrl+F2", "Esc"}},
+    };
+    QStringList every;
+    for (const auto& row : rows) every << row.keys;
+    for (const auto& row : rows) {
+      QWidget* button = control(row.button);
+      const QString tip = button->toolTip();
+      for (const QString& key : every)
+        QVERIFY2(tip.contains(key) == row.keys.contains(key), qPrintable(QStringLiteral("%1 %2: %3").arg(row.button, key, tip)));
+      QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), tip);
+    }
   }
 
   void focusGoesToTheSinkOnActivation() {
