@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <array>
+
 #include "form1.h"
 #include "numbers.h"
 #include "shell.h"
@@ -60,6 +62,7 @@ QString Describe(const View& v) {
 // The walk-through as a whole: what is seen and the state behind it.
 struct Lesson {
   View view;
+  std::array<int, 3> cursors{};  // where each cell's text is shown from
   int stepNo = 0;
   double mass = 0, force = 0;
   bool operator==(const Lesson&) const = default;
@@ -67,7 +70,13 @@ struct Lesson {
 
 QString Differ(const Lesson& seen, const Lesson& expected) {
   const auto tell = [](const Lesson& l) {
-    return Describe(l.view) + QStringLiteral(" | StepNo %1 Mass %2 Force %3").arg(l.stepNo).arg(l.mass).arg(l.force);
+    return Describe(l.view) + QStringLiteral(" | cursors %1 %2 %3 | StepNo %4 Mass %5 Force %6")
+                                  .arg(l.cursors[0])
+                                  .arg(l.cursors[1])
+                                  .arg(l.cursors[2])
+                                  .arg(l.stepNo)
+                                  .arg(l.mass)
+                                  .arg(l.force);
   };
   return tell(seen) + QStringLiteral("\n   expected ") + tell(expected);
 }
@@ -182,7 +191,10 @@ class WalkthroughTest : public QObject, LessonWindow {
 
   // --- keys and the step back ----------------------------------------------
 
-  Lesson Capture() { return {Look(), StepNo, Mass, Force}; }
+  Lesson Capture() {
+    const auto cursor = [this](const char* cell) { return control<QLineEdit>(cell)->cursorPosition(); };
+    return {Look(), {cursor("Edit1"), cursor("Edit2"), cursor("Edit3")}, StepNo, Mass, Force};
+  }
 
   // A key pressed where the focus is, as a learner presses it; the input
   // dialog and the error box it opens are answered as Next does.
@@ -580,7 +592,9 @@ class WalkthroughTest : public QObject, LessonWindow {
     const Outcome out = Key(key);
     QCOMPARE(out.dialogShown, from == 1 && to == 2);
     QVERIFY2(!out.errorShown, qPrintable(out.errorText));
-    const Lesson seen = Capture();
+    Lesson seen = Capture();
+    // Tab selects a cell's text as it passes, which moves its cursor: not the key's doing.
+    seen.cursors = clicked[to + 1].cursors;
     QVERIFY2(seen == clicked[to + 1], qPrintable(Differ(seen, clicked[to + 1])));
   }
 
