@@ -65,9 +65,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this || QApplication::activeModalWidget()) return false;
   QKeyCombination key = static_cast<QKeyEvent*>(event)->keyCombination();
-  if (!CommandFor(key)) return false;
-  // Claiming the override keeps any shortcut from taking the key first.
-  if (type == QEvent::KeyPress) RunGuarded([&] { FormKeyDown(this, key); });
+  if (type == QEvent::ShortcutOverride) {
+    // Claiming the override keeps any shortcut from taking the key first.
+    if (!CommandFor(key)) return false;
+  } else {
+    RunGuarded([&] { FormKeyDown(this, key); });
+    if (key != QKeyCombination()) return false;
+  }
   event->accept();
   return true;
 }
