@@ -87,8 +87,14 @@ def tree(app):
     return nodes
 
 
-def by_name(nodes, name, roles=None):
-    hits = [n for n in nodes if n.name == name and (roles is None or n.getRoleName() in roles)]
+# Roles by their numbers: their names differ between AT-SPI releases.
+TEXT, LABEL, BUTTON = pyatspi.ROLE_TEXT, pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON
+NOT_A_LABEL = "not a label"  # a panel: its role differs between Qt releases
+
+
+def by_name(nodes, name, role):
+    hits = [n for n in nodes if n.name == name
+            and (n.getRole() != LABEL if role == NOT_A_LABEL else n.getRole() == role)]
     return hits[0] if len(hits) == 1 else None
 
 
@@ -122,14 +128,14 @@ def look(app):
     nodes = tree(app)
     seen = {}
     for cell in ("g", "m", "F"):
-        node = by_name(nodes, cell, ("text",))
+        node = by_name(nodes, cell, TEXT)
         seen[cell] = (text_of(node), node.description) if node else None
-    screen = by_name(nodes, "Екран", ("text",))
+    screen = by_name(nodes, "Екран", TEXT)
     seen["screen"] = text_of(screen) if screen else None
     seen["lit"] = sorted(n for n, text in LINES.items()
-                         if (node := by_name(nodes, text, ("label",))) and node.description == RUN)
+                         if (node := by_name(nodes, text, LABEL)) and node.description == RUN)
     seen["unlit"] = sorted(n for n, text in LINES.items()
-                           if (node := by_name(nodes, text, ("label",))) and node.description == "")
+                           if (node := by_name(nodes, text, LABEL)) and node.description == "")
     return seen
 
 
@@ -161,17 +167,17 @@ def main():
 
     nodes = tree(app)
     # A label may share the name of the control it captions: the role tells them apart.
-    for name, roles in (("g", ("text",)), ("m", ("text",)), ("F", ("text",)), ("Екран", ("text",)),
-                        ("Пам'ять", ("frame",)), ("Програма", ("frame",)), ("Текст програми", ("text",))):
-        check(by_name(nodes, name, roles) is not None, f"one control named {name!r}")
+    for name, role in (("g", TEXT), ("m", TEXT), ("F", TEXT), ("Екран", TEXT), ("Пам'ять", NOT_A_LABEL),
+                       ("Програма", NOT_A_LABEL), ("Текст програми", TEXT)):
+        check(by_name(nodes, name, role) is not None, f"one control named {name!r}")
     button_keys = {"Start": ("F9", "F5", "Page Down"), "Next": ("F7", "F8", "Page Up", "Shift+F8"),
-            "Stop": ("Ctrl+F2", "Esc")}
+                   "Stop": ("Ctrl+F2", "Esc")}
     for name, named in button_keys.items():
-        button = by_name(nodes, name, ("push button",))
+        button = by_name(nodes, name, BUTTON)
         check(button is not None and all(k in button.description for k in named),
               f"the button {name!r} is described with its keys: {button.description if button else None!r}")
-    check(by_name(nodes, CAPTION, ("text",)) is not None, "the focus sink carries the lesson's name")
-    unnamed = [n.getRoleName() for n in nodes if n.getRoleName() == "text" and not n.name]
+    check(by_name(nodes, CAPTION, TEXT) is not None, "the focus sink carries the lesson's name")
+    unnamed = [n for n in nodes if n.getRole() == TEXT and not n.name]
     check(not unnamed, f"no text field without a name ({len(unnamed)} found)")
 
     subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
