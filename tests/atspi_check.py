@@ -29,7 +29,7 @@ RUN, WRITE, READ = "виконується", "запис", "читання"
 PROMPT, FORCE = "Введіть масу: ", "Сила тяжіння: "
 
 passed, failed = 0, 0
-events = []  # the names of the controls whose description changed, as AT-SPI told them
+events = []  # (what changed, the control's name), as AT-SPI told them
 
 
 def check(ok, what):
@@ -51,11 +51,13 @@ def pump(seconds):
         time.sleep(0.02)
 
 
-def on_description(event):
-    try:
-        events.append(event.source.name)
-    except Exception:  # the source may be gone already
-        pass
+def listen(what):
+    def record(event):
+        try:
+            events.append((what, event.source.name))
+        except Exception:  # the source may be gone already
+            pass
+    return record
 
 
 def find_app():
@@ -141,7 +143,8 @@ def look(app):
 
 def expect(app, after, press, g, m, f, screen, lit):
     """Presses, waits for the tree to show the state after it, checks it and
-    gives the names of the controls whose descriptions changed meanwhile."""
+    gives what AT-SPI announced meanwhile: the names of the controls whose
+    description changed, and of those whose text changed."""
     want = {"g": g, "m": m, "F": f, "screen": "\n".join(screen),
             "lit": [lit] if lit else [], "unlit": sorted(n for n in LINES if n != lit)}
     before = len(events)
@@ -154,7 +157,11 @@ def expect(app, after, press, g, m, f, screen, lit):
             break
     for part in want:
         check(seen[part] == want[part], f"after {after}: {part} is {seen[part]!r}, not {want[part]!r}")
-    return events[before:]
+    # Every dialog is closed again: no window but the lesson's.
+    windows = [app.getChildAtIndex(i).name for i in range(app.childCount)]
+    check(windows == [CAPTION], f"after {after}: the windows are {windows}")
+    new = events[before:]
+    return {name for what, name in new if what == "description"}, {name for what, name in new if what == "text"}
 
 
 def main():
@@ -162,7 +169,8 @@ def main():
     if app is None:
         print("FAIL: the program does not appear on the AT-SPI bus")
         return 1
-    pyatspi.Registry.registerEventListener(on_description, "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(listen("description"), "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(listen("text"), "object:text-changed")
     pump(1)
 
     nodes = tree(app)
@@ -185,7 +193,8 @@ def main():
     shown = [PROMPT + "10", FORCE + "98,1"]
     # The whole lesson with the keyboard alone, there and back: after each
     # press the cells (text, description), the screen, the lit line, and the
-    # controls whose description change AT-SPI must have announced.
+    # controls whose description change AT-SPI must have announced; so must
+    # be every change of a cell's or the screen's text.
     presses = [
         ("start-up", [], (rest_g, ""), (rest_m, ""), (rest_f, ""), [], None, set()),
         ("F9 (Start)", ["F9"], ("9,81", WRITE), (rest_m, ""), (rest_f, ""), [], None, {"g"}),
@@ -207,9 +216,14 @@ def main():
          5, {LINES[5], LINES[6], "m"}),
         ("Escape (Stop)", ["Escape"], ("   ?!", ""), ("   ?!", ""), (rest_f, ""), [], None, {LINES[5]}),
     ]
+    texts = None
     for after, press, g, m, f, screen, lit, announced in presses:
-        new = expect(app, after, lambda: keys(*press), g, m, f, screen, lit)
-        check(announced <= set(new), f"after {after}: announced {sorted(set(new))}, not all of {sorted(announced)}")
+        described, retexted = expect(app, after, lambda: keys(*press), g, m, f, screen, lit)
+        check(announced <= described, f"after {after}: descriptions of {sorted(described)}, not all of {sorted(announced)}")
+        now = {"g": g[0], "m": m[0], "F": f[0], "Екран": screen}
+        changed = {name for name in now if texts and now[name] != texts[name]}
+        check(changed <= retexted, f"after {after}: texts of {sorted(retexted)}, not all of {sorted(changed)}")
+        texts = now
 
     print(f"atspi: {passed} passed, {failed} failed", flush=True)
     return 1 if failed else 0
