@@ -19,6 +19,7 @@ from gi.repository import GLib
 PID, WINDOW = int(sys.argv[1]), sys.argv[2]
 
 CAPTION = "Лінійний алгоритм. Сила тяжіння."
+DIALOG = "Введіть число"
 LINES = {
     5: "   Write('Введіть масу: ');",
     6: "   ReadLn(m);",
@@ -119,7 +120,16 @@ def keys(*presses):
 
 
 def answer_with_ten():
-    pump(1.5)  # the input dialog opens and takes the focus
+    """Types 10 into the input dialog once it has opened and has the focus."""
+    for _ in range(100):
+        pump(0.1)
+        app = find_app()
+        dialogs = [app.getChildAtIndex(i) for i in range(app.childCount)]
+        if any(d.name == DIALOG and d.getState().contains(pyatspi.STATE_ACTIVE) for d in dialogs):
+            break
+    else:
+        check(False, "the input dialog opened")
+        return
     subprocess.run(["xdotool", "type", "--delay", "50", "10"], check=True)
     key("Return")
 
