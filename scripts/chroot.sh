@@ -23,17 +23,18 @@ chroot_dir=
 chroot_cache_root=${GRAVITY_CHROOT_CACHE-/var/cache/gravity-chroot}
 chroot_cache=
 
-# The host's Debian mirror: the first enabled deb source for its own release.
+# The host's Debian mirror: the first enabled deb source for its own release
+# (any but the security archive where the release has no code name, as sid).
 apt_mirror() {
-  local codename
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  local codename=${1-$(. /etc/os-release && echo "${VERSION_CODENAME:-}")}
   {
     shopt -s nullglob
     local f
     for f in /etc/apt/sources.list.d/*.sources; do
       awk -v want="$codename" '
         function flush() {
-          if (types ~ /(^| )deb( |$)/ && enabled != "no" && (" " suites " ") ~ (" " want " "))
+          if (types ~ /(^| )deb( |$)/ && enabled != "no" &&
+              (want == "" ? suites !~ /security/ : (" " suites " ") ~ (" " want " ")))
             { split(uris, u, " "); print u[1]; found = 1; exit }
           types = uris = suites = enabled = ""
         }
@@ -46,7 +47,7 @@ apt_mirror() {
     done
     for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
       [ -f "$f" ] || continue
-      sed -e 's/\[[^]]*\]//' "$f" | awk -v want="$codename" '$1 == "deb" && $3 == want { print $2; exit }'
+      sed -e 's/\[[^]]*\]//' "$f" | awk -v want="$codename" '$1 == "deb" && (want == "" ? $3 !~ /security/ : $3 == want) { print $2; exit }'
     done
   } | head -n 1
 }
