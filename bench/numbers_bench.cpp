@@ -20,6 +20,7 @@
 
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 #define GRAVITY_X87_REFERENCE 1
+#include "x87_bits.h"
 #endif
 
 namespace {
@@ -84,19 +85,8 @@ std::vector<std::string> ForStrtold(const std::vector<std::u16string>& texts) {
   return out;
 }
 
-long double ToLongDouble(Extended x) {
-  const std::uint64_t significand = x.Significand();
-  const std::uint16_t sign_exponent = static_cast<std::uint16_t>(x.Exponent() | (x.Negative() ? 0x8000 : 0));
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &sign_exponent, 2);
-  long double v;
-  std::memcpy(&v, bytes, sizeof v);
-  return v;
-}
-
 void X87ProductLoop(benchmark::State& state, const std::vector<double>& masses) {
-  const long double g = ToLongDouble(GravityConst);
+  const long double g = ToHardware(GravityConst);
   for (auto _ : state)
     for (double m : masses) benchmark::DoNotOptimize(g * static_cast<long double>(m));
   state.SetItemsProcessed(state.iterations() * static_cast<long>(masses.size()));
@@ -172,7 +162,7 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark("GravityConst*mass", ProductLoop, kMasses)};
 #ifdef GRAVITY_X87_REFERENCE
   std::vector<long double> x87_values;
-  for (Extended x : values) x87_values.push_back(ToLongDouble(x));
+  for (Extended x : values) x87_values.push_back(ToHardware(x));
   registered.push_back(benchmark::RegisterBenchmark("strtold/short", StrtoldLoop, ForStrtold(kShortTexts)));
   registered.push_back(benchmark::RegisterBenchmark("strtold/long", StrtoldLoop, ForStrtold(kLongTexts)));
   registered.push_back(benchmark::RegisterBenchmark("snprintf/%.17Le", SnprintfLoop, x87_values));

@@ -20,6 +20,7 @@
 #include "numbers.h"
 #include "numbers_detail.h"
 #include "numbers_support.h"
+#include "x87_bits.h"
 
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381,
               "this test compares with the x87 extended format");
@@ -42,27 +43,6 @@ using Rng = std::mt19937_64;
 
 // Each test draws from its own stream so that one can be repeated alone.
 Rng SeededRng(std::uint64_t salt) { return Rng(Seed() ^ (salt * 0x9E3779B97F4A7C15ULL)); }
-
-long double ToHardware(Extended x) {
-  const std::uint64_t significand = x.Significand();
-  const auto sign_exponent = static_cast<std::uint16_t>(x.Exponent() | (x.Negative() ? 0x8000 : 0));
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &sign_exponent, 2);
-  long double v;
-  std::memcpy(&v, bytes, sizeof v);
-  return v;
-}
-
-Extended FromHardware(long double v) {
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &v, sizeof v);
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&sign_exponent, bytes + 8, 2);
-  return Extended::FromParts((sign_exponent & 0x8000) != 0, sign_exponent & 0x7FFF, significand);
-}
 
 std::string ShowDouble(double d) {
   char buf[48];
