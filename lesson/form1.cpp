@@ -76,6 +76,7 @@ TForm1::TForm1(QWidget* parent)
   for (QWidget* button : {ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3})
     button->setAccessibleDescription(button->toolTip());
   ui->Edit4->setAccessibleName(windowTitle());
+  Render();  // the lesson as it stands, when it is not at its start
 }
 
 TForm1::~TForm1() = default;

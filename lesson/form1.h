@@ -2,15 +2,13 @@
 // the Start, Next and Stop buttons, laid out in form1.ui.
 #pragma once
 
-#include <QColor>
 #include <QKeyCombination>
-#include <QStringList>
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <memory>
-#include <vector>
+
+#include "lesson.h"
 
 namespace Ui {
 class TForm1;
@@ -39,8 +37,8 @@ class TForm1 : public QWidget {
   // The lesson's keys, wherever the focus is in this window: each presses
   // its button as a click would. Key becomes {} when it was one of them.
   void FormKeyDown(QObject* Sender, QKeyCombination& Key);
-  // The window and the walk-through as they were before the last Start or
-  // Next press of this run; nothing once Stop has ended the run.
+  // The lesson as it was before the last Start or Next press of this run;
+  // nothing once Stop has ended the run.
   void StepBack(QObject* Sender);
 
  protected:
@@ -48,25 +46,14 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Everything a Start or Next press can change.
-  struct Snapshot {
-    int stepNo;
-    double mass, force;
-    std::array<QColor, 4> lines;  // lines 5 to 8
-    std::array<QString, 3> cellTexts;
-    std::array<QColor, 3> cellColors;
-    QStringList screen;
-    bool start, next;
-  };
-
   void FocusSink();
-  void Remember();
-  void Restore(const Snapshot& snapshot);
+  // Brings the controls to TheLesson as it now stands.
+  void Render();
 
   std::unique_ptr<Ui::TForm1> ui;
   std::function<char16_t()> decimalMarkReader_;
   bool activated_ = false;
-  std::vector<Snapshot> history_;  // one per Start or Next press of the run
+  Lesson shown_;  // what the controls show; at first the start-up lesson of form1.ui
 };
 
 // Fonts the window asks for by name, and the free ones that stand in for

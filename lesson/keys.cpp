@@ -9,49 +9,20 @@
 
 #include "form1.h"
 #include "guard.h"
+#include "lesson.h"
 #include "ui_form1.h"
-
-namespace {
-enum class Command { Start, Next, Stop, Forward, Back };
-
-// Forward is the remote's "next slide": Start when idle, Next while running.
-const struct {
-  QKeyCombination key;
-  Command command;
-} kKeys[] = {
-    {Qt::Key_F9, Command::Start},
-    {Qt::CTRL | Qt::Key_F9, Command::Start},
-    {Qt::Key_F5, Command::Start},
-    {Qt::Key_F7, Command::Next},
-    {Qt::Key_F8, Command::Next},
-    {Qt::CTRL | Qt::Key_F2, Command::Stop},
-    {Qt::Key_Escape, Command::Stop},
-    {Qt::Key_PageDown, Command::Forward},
-    {Qt::Key_PageUp, Command::Back},
-    {Qt::SHIFT | Qt::Key_F8, Command::Back},
-};
-
-std::optional<Command> CommandFor(QKeyCombination key) {
-  // Page Up and Page Down on the number pad are the same keys.
-  const QKeyCombination plain(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key());
-  for (const auto& row : kKeys)
-    if (row.key == plain) return row.command;
-  return std::nullopt;
-}
-}  // namespace
 
 void TForm1::FormKeyDown(QObject*, QKeyCombination& Key) {
   const std::optional<Command> command = CommandFor(Key);
   if (!command) return;
   Key = QKeyCombination();
-  // click() does nothing on a disabled button, as a mouse click does not.
-  switch (*command) {
+  const std::optional<Command> press = PressFor(*command, TheLesson);
+  if (!press) return;
+  switch (*press) {
     case Command::Start: ui->SpeedButton1->click(); break;
     case Command::Next: ui->SpeedButton2->click(); break;
     case Command::Stop: ui->SpeedButton3->click(); break;
-    case Command::Forward:
-      (ui->SpeedButton1->isEnabled() ? ui->SpeedButton1 : ui->SpeedButton2)->click();
-      break;
+    case Command::Forward: break;  // PressFor has made it Start or Next
     case Command::Back: StepBack(this); break;
   }
 }

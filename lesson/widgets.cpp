@@ -22,14 +22,6 @@ void SetRoleColor(QWidget* control, QPalette::ColorRole role, const QColor& colo
 
 void SetColor(QWidget* control, const QColor& color) { SetRoleColor(control, control->backgroundRole(), color); }
 
-namespace {
-// Tells a screen reader what a colour means; Qt announces each change with
-// a DescriptionChanged event, so only real changes are passed on.
-void Describe(QWidget* control, const QString& meaning) {
-  if (control->accessibleDescription() != meaning) control->setAccessibleDescription(meaning);
-}
-}  // namespace
-
 QColor clBtnFace() { return QApplication::palette().color(QPalette::Active, QPalette::Window); }
 QColor clInfoBk() { return QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase); }
 QColor clWindowText() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
@@ -89,8 +81,6 @@ bool OpaqueLabel::event(QEvent* event) {
 void OpaqueLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::FontChange) FitCaption();
-  if (event->type() == QEvent::PaletteChange)
-    Describe(this, Color(this) == clYellow() ? QStringLiteral("виконується") : QString());
 }
 
 void OpaqueLabel::FitCaption() { resize(fontMetrics().horizontalAdvance(text()), height()); }
@@ -126,15 +116,6 @@ void MemoryCell::setText(const QString& text) {
 void MemoryCell::mouseReleaseEvent(QMouseEvent* event) {
   QLineEdit::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton) emit clicked();
-}
-
-void MemoryCell::changeEvent(QEvent* event) {
-  QLineEdit::changeEvent(event);
-  if (event->type() != QEvent::PaletteChange) return;
-  const QColor color = Color(this);
-  if (color == clYellow()) Describe(this, QStringLiteral("запис"));
-  else if (color == clLightOrange() || color == clLime()) Describe(this, QStringLiteral("читання"));
-  else Describe(this, QString());
 }
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {

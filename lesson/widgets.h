@@ -74,8 +74,7 @@ class BevelPanel : public QFrame {
 // extent, leading blanks included, whichever font stands in. It sizes itself
 // when it is first shown and when its font changes; its position and height
 // are the form's. Disabled, its text is engraved: once in the light colour
-// one pixel right and down, once in place in the shadow colour. Lit
-// (clYellow), a screen reader hears that its line is executing.
+// one pixel right and down, once in place in the shadow colour.
 class OpaqueLabel : public QLabel {
   Q_OBJECT
 
@@ -92,8 +91,7 @@ class OpaqueLabel : public QLabel {
 };
 
 // A memory cell: a read-only edit box on the tooltip background that tells
-// when the mouse button is released over it. A screen reader hears its
-// colour's meaning: written (clYellow) or read (light orange, clLime).
+// when the mouse button is released over it.
 class MemoryCell : public QLineEdit {
   Q_OBJECT
 
@@ -108,7 +106,6 @@ class MemoryCell : public QLineEdit {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void changeEvent(QEvent* event) override;
 };
 
 // A read-only multi-line edit that wraps at word boundaries without scroll

@@ -17,10 +17,10 @@
 #include <array>
 
 #include "form1.h"
+#include "lesson.h"
 #include "numbers.h"
 #include "shell.h"
 #include "support.h"
-#include "walkthrough.h"
 #include "widgets.h"
 
 namespace {
@@ -60,16 +60,16 @@ QString Describe(const View& v) {
 }
 
 // The walk-through as a whole: what is seen and the state behind it.
-struct Lesson {
+struct Shown {
   View view;
   std::array<int, 3> cursors{};  // where each cell's text is shown from
   int stepNo = 0;
   double mass = 0, force = 0;
-  bool operator==(const Lesson&) const = default;
+  bool operator==(const Shown&) const = default;
 };
 
-QString Differ(const Lesson& seen, const Lesson& expected) {
-  const auto tell = [](const Lesson& l) {
+QString Differ(const Shown& seen, const Shown& expected) {
+  const auto tell = [](const Shown& l) {
     return Describe(l.view) + QStringLiteral(" | cursors %1 %2 %3 | StepNo %4 Mass %5 Force %6")
                                   .arg(l.cursors[0])
                                   .arg(l.cursors[1])
@@ -191,9 +191,9 @@ class WalkthroughTest : public QObject, LessonWindow {
 
   // --- keys and the step back ----------------------------------------------
 
-  Lesson Capture() {
+  Shown Capture() {
     const auto cursor = [this](const char* cell) { return control<QLineEdit>(cell)->cursorPosition(); };
-    return {Look(), {cursor("Edit1"), cursor("Edit2"), cursor("Edit3")}, StepNo, Mass, Force};
+    return {Look(), {cursor("Edit1"), cursor("Edit2"), cursor("Edit3")}, TheLesson.StepNo, TheLesson.Mass, TheLesson.Force};
   }
 
   // A key pressed where the focus is, as a learner presses it; the input
@@ -221,9 +221,9 @@ class WalkthroughTest : public QObject, LessonWindow {
 
   // What the mouse leaves in each state, from Idle (index 0) to Ended
   // (index 6), once a first run has set Mass and Force.
-  QList<Lesson> ClickedStates() {
+  QList<Shown> ClickedStates() {
     Reach(5);
-    QList<Lesson> states;
+    QList<Shown> states;
     for (int k = -1; k <= 5; ++k) {
       Reach(k);
       states << Capture();
@@ -259,9 +259,7 @@ class WalkthroughTest : public QObject, LessonWindow {
 
  private slots:
   void init() {
-    StepNo = 0;
-    Mass = 0;
-    Force = 0;
+    TheLesson = Lesson();
     SetDecimalMark(u',');
     QVERIFY(Open());
   }
@@ -297,8 +295,8 @@ class WalkthroughTest : public QObject, LessonWindow {
       const View seen = Look();
       QVERIFY2(seen == row.expected, qPrintable(after + ": " + Describe(seen) + "\n   expected " + Describe(row.expected)));
     }
-    QCOMPARE(Mass, 10.0);
-    QCOMPARE(StepNo, 0);
+    QCOMPARE(TheLesson.Mass, 10.0);
+    QCOMPARE(TheLesson.StepNo, 0);
   }
 
   void inputDialogAsksForTheMass() {
@@ -415,7 +413,7 @@ class WalkthroughTest : public QObject, LessonWindow {
       QVERIFY(out.errorShown);
       QCOMPARE(out.errorText, message);
       QCOMPARE(out.errorCaption, QApplication::applicationName());
-      QCOMPARE(StepNo, 2);
+      QCOMPARE(TheLesson.StepNo, 2);
       const View seen = Look();
       QCOMPARE(seen.litLine, 6);
       QCOMPARE(seen.m, laterRun ? QStringLiteral("   ?!") : QStringLiteral("     ?!"));
@@ -453,7 +451,7 @@ class WalkthroughTest : public QObject, LessonWindow {
     QCOMPARE(seen.litLine, 7);
     QCOMPARE(seen.mShade, Shade::Lime);
     QCOMPARE(seen.f, QStringLiteral("        ?!"));
-    QCOMPARE(Force, 0.0);
+    QCOMPARE(TheLesson.Force, 0.0);
 
     QVERIFY(!Next().errorShown);
     QCOMPARE(Look().litLine, 8);
@@ -480,7 +478,7 @@ class WalkthroughTest : public QObject, LessonWindow {
     Start();
     Next();
     QCOMPARE(Look(), ended);
-    QCOMPARE(StepNo, 5);
+    QCOMPARE(TheLesson.StepNo, 5);
     Stop();
     Start();
     const View again = Look();
@@ -494,17 +492,17 @@ class WalkthroughTest : public QObject, LessonWindow {
     RunToInput(QStringLiteral("10"));
     Next();
     const double force = StoreDouble(GravityConst * 10.0L);
-    QCOMPARE(Force, force);
+    QCOMPARE(TheLesson.Force, force);
     Stop();
     Start();
     Next();
-    QCOMPARE(Mass, 10.0);
-    QCOMPARE(Force, force);
+    QCOMPARE(TheLesson.Mass, 10.0);
+    QCOMPARE(TheLesson.Force, force);
     Next(QStringLiteral("2"));
-    QCOMPARE(Mass, 2.0);
-    QCOMPARE(Force, force);
+    QCOMPARE(TheLesson.Mass, 2.0);
+    QCOMPARE(TheLesson.Force, force);
     Next();
-    QCOMPARE(Force, StoreDouble(GravityConst * 2.0L));
+    QCOMPARE(TheLesson.Force, StoreDouble(GravityConst * 2.0L));
     QCOMPARE(control<QLineEdit>("Edit3")->text(), QStringLiteral("19,62"));
   }
 
@@ -586,13 +584,13 @@ class WalkthroughTest : public QObject, LessonWindow {
     QFETCH(QKeyCombination, key);
     QFETCH(int, from);
     QFETCH(int, to);
-    const QList<Lesson> clicked = ClickedStates();
+    const QList<Shown> clicked = ClickedStates();
     Reach(from);
     QVERIFY(FocusOn(static_cast<Place>(place)));
     const Outcome out = Key(key);
     QCOMPARE(out.dialogShown, from == 1 && to == 2);
     QVERIFY2(!out.errorShown, qPrintable(out.errorText));
-    Lesson seen = Capture();
+    Shown seen = Capture();
     // Tab selects a cell's text as it passes, which moves its cursor: not the key's doing.
     seen.cursors = clicked[to + 1].cursors;
     QVERIFY2(seen == clicked[to + 1], qPrintable(Differ(seen, clicked[to + 1])));
@@ -614,7 +612,7 @@ class WalkthroughTest : public QObject, LessonWindow {
     const bool modalsOwn = key == QKeyCombination(Qt::Key_Escape);
     for (const QString& typed : {QStringLiteral("10"), QStringLiteral("abc")}) {
       Reach(1);
-      Lesson before, during;
+      Shown before, during;
       bool stillOpen = false;
       const auto pressAll = [&](QWidget* modal) {
         before = Capture();
@@ -647,7 +645,7 @@ class WalkthroughTest : public QObject, LessonWindow {
       QVERIFY2(during == before, qPrintable(typed + ": " + Differ(during, before)));
       QVERIFY2(stillOpen, qPrintable(typed));
       // The press that opened the modal took exactly its one step.
-      QCOMPARE(StepNo, 2);
+      QCOMPARE(TheLesson.StepNo, 2);
       QCOMPARE(control<QLineEdit>("Edit2")->text(), typed == "10" ? QStringLiteral("10") : QStringLiteral("   ?!"));
     }
   }
@@ -655,14 +653,14 @@ class WalkthroughTest : public QObject, LessonWindow {
   // A whole lesson with the remote's Page Down and Page Up alone, there and
   // back and there again; the input dialog is asked again on the way forward.
   void wholeLessonWithPageDownAndPageUp() {
-    const QList<Lesson> clicked = ClickedStates();
+    const QList<Shown> clicked = ClickedStates();
     QVERIFY(!Key(Qt::Key_Escape).dialogShown);
     QCOMPARE(Capture(), clicked[0]);
     for (int round = 0; round < 2; ++round) {
       for (int k = 0; k <= 5; ++k) {
         const Outcome out = Key(Qt::Key_PageDown);
         QCOMPARE(out.dialogShown, k == 2);
-        const Lesson seen = Capture();
+        const Shown seen = Capture();
         QVERIFY2(seen == clicked[k + 1], qPrintable(QStringLiteral("round %1 forward to %2: ").arg(round).arg(k) +
                                                      Differ(seen, clicked[k + 1])));
       }
@@ -672,8 +670,8 @@ class WalkthroughTest : public QObject, LessonWindow {
       for (int k = 4; k >= -2; --k) {  // the last press has nothing to undo
         const Outcome out = Key(Qt::Key_PageUp);
         QVERIFY(!out.dialogShown && !out.errorShown);
-        const Lesson seen = Capture();
-        const Lesson& expected = clicked[std::max(k, -1) + 1];
+        const Shown seen = Capture();
+        const Shown& expected = clicked[std::max(k, -1) + 1];
         QVERIFY2(seen == expected, qPrintable(QStringLiteral("back to %1: ").arg(k) + Differ(seen, expected)));
       }
     }
@@ -685,14 +683,14 @@ class WalkthroughTest : public QObject, LessonWindow {
   // Back over Start restores what was there before it, also the start-up
   // texts that Stop does not bring back.
   void stepBackToTheStartUp() {
-    const Lesson startUp = Capture();
+    const Shown startUp = Capture();
     Key(Qt::Key_PageUp);  // nothing to undo yet
     QCOMPARE(Capture(), startUp);
     Start();
     Next();
     Key(Qt::Key_PageUp);
     Key(Qt::Key_PageUp);
-    const Lesson seen = Capture();
+    const Shown seen = Capture();
     QVERIFY2(seen == startUp, qPrintable(Differ(seen, startUp)));
     QCOMPARE(control<QLineEdit>("Edit2")->text(), QStringLiteral("     ?!"));
   }
@@ -717,7 +715,7 @@ class WalkthroughTest : public QObject, LessonWindow {
     Reach(5);  // a run before, so that Mass and Force have values to restore
     Stop();
     for (const QKeyCombination back : {QKeyCombination(Qt::Key_PageUp), Qt::SHIFT | Qt::Key_F8}) {
-      QList<Lesson> forward{Capture()};
+      QList<Shown> forward{Capture()};
       QStringList errors;
       const auto goForward = [&] {
         for (int press = 0; press <= 5; ++press) {
@@ -730,12 +728,12 @@ class WalkthroughTest : public QObject, LessonWindow {
       };
       goForward();
       QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
-      const QList<Lesson> firstTime = forward;
+      const QList<Shown> firstTime = forward;
       for (int i = forward.size() - 1; i >= 0; --i) {
         const Outcome out = Key(back);
         QVERIFY(!out.dialogShown && !out.errorShown);
-        const Lesson seen = Capture();
-        const Lesson& expected = forward[std::max(i - 1, 0)];
+        const Shown seen = Capture();
+        const Shown& expected = forward[std::max(i - 1, 0)];
         QVERIFY2(seen == expected, qPrintable(QStringLiteral("back from press %1: ").arg(i) + Differ(seen, expected)));
       }
       // Forward again: the dialog, the error and every state as the first time.
@@ -757,11 +755,11 @@ class WalkthroughTest : public QObject, LessonWindow {
       Reach(3);
       if (byKey) Key(Qt::CTRL | Qt::Key_F2);
       else Stop();
-      const Lesson idle = Capture();
+      const Shown idle = Capture();
       Key(Qt::Key_PageUp);
       Key(Qt::SHIFT | Qt::Key_F8);
       QCOMPARE(Capture(), idle);
-      QCOMPARE(StepNo, 0);
+      QCOMPARE(TheLesson.StepNo, 0);
     }
   }
 
