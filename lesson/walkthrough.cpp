@@ -1,6 +1,7 @@
 // The walk-through's handlers: each makes its press on the lesson and then
 // shows the lesson as it now stands. Only the changes since the last
 // rendering reach the controls, so a screen reader hears only those.
+#include <algorithm>
 #include <array>
 
 #include "form1.h"
