@@ -4,3 +4,5 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
+# The :i386 pkgconf's wrapper reads the i386 libraries' .pc files.
+set(PKG_CONFIG_EXECUTABLE i686-linux-gnu-pkg-config)

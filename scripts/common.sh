@@ -4,7 +4,7 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What building and testing need on Debian 12 and 13; the scripts add their own.
-build_packages=(cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+build_packages=(cmake make g++ pkgconf qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libmpfr-dev clang libclang-rt-dev fonts-liberation2 fonts-paratype fonts-dejavu-core
                 desktop-file-utils appstream groff-base)
 
@@ -17,7 +17,7 @@ cross_packages() {
     *) echo "Unknown processor architecture '$1' (arm64 or i386)" >&2; return 1 ;;
   esac
   local pkg
-  for pkg in qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev; do
+  for pkg in pkgconf qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev; do
     echo "$pkg:$1"
   done
 }

@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix and checks what a desktop finds
 # there: exactly the expected files, icons of the sizes their folders name,
 # and names that agree between the menu entry, the metadata, the icons, the
-# program and the project's version.
+# program, and a package changelog of the project's version.
 # cmake -DBUILD_DIR= -DPREFIX= -DSOURCE_DIR= -DAPP_ID= -DVERSION= -DBINDIR= -DDATADIR= -DMANDIR= -P install_check.cmake
 
 set(problems)
@@ -69,7 +69,7 @@ if(execs LESS 2)
   problem("the menu entry has ${execs} Exec lines, not one for the program and one for its action")
 endif()
 
-# The metadata names the entry, the program and this version.
+# The metadata names the entry and the program.
 file(READ "${PREFIX}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml" metainfo)
 foreach(want IN ITEMS "<id>${APP_ID}</id>" "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
                       "<binary>gravity</binary>")
@@ -78,15 +78,9 @@ foreach(want IN ITEMS "<id>${APP_ID}</id>" "<launchable type=\"desktop-id\">${AP
     problem("the metadata lacks ${want}")
   endif()
 endforeach()
-if(NOT metainfo MATCHES "<release version=\"([^\"]*)\"" OR NOT CMAKE_MATCH_1 STREQUAL VERSION)
-  problem("the metadata's newest release is ${CMAKE_MATCH_1}, not the project's version ${VERSION}")
-endif()
 
-# The manual page and the package carry the same version.
-file(STRINGS "${PREFIX}/${MANDIR}/man1/gravity.1" th REGEX "^\\.TH ")
-if(NOT th MATCHES "\"gravity ${VERSION}\"")
-  problem("the manual page's heading ${th} does not name gravity ${VERSION}")
-endif()
+# The manual page and the metadata are generated with the project's version;
+# the package's changelog is written by hand and must agree.
 if(EXISTS "${SOURCE_DIR}/debian/changelog")
   file(STRINGS "${SOURCE_DIR}/debian/changelog" top LIMIT_COUNT 1)
   if(NOT top MATCHES "^gravity \\(${VERSION}\\) ")
