@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix and checks what a desktop finds
 # there: exactly the expected files, icons of the sizes their folders name,
 # and names that agree between the menu entry, the metadata, the icons, the
-# program, and a package changelog of the project's version.
+# program, and a package changelog of the project's version; and a menu
+# entry that opens no terminal.
 # cmake -DBUILD_DIR= -DPREFIX= -DSOURCE_DIR= -DAPP_ID= -DVERSION= -DBINDIR= -DDATADIR= -DMANDIR= -P install_check.cmake
 
 set(problems)
@@ -65,6 +66,10 @@ foreach(line IN LISTS desktop)
     problem("the menu entry's icon is ${CMAKE_MATCH_1}, not ${APP_ID}")
   endif()
 endforeach()
+list(FIND desktop "Terminal=false" terminal)
+if(terminal EQUAL -1)
+  problem("the menu entry does not say Terminal=false: a launcher may start the program in a terminal")
+endif()
 if(execs LESS 2)
   problem("the menu entry has ${execs} Exec lines, not one for the program and one for its action")
 endif()

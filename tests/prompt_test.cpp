@@ -64,20 +64,29 @@ class PromptTest : public QObject {
     QCOMPARE(result, QStringLiteral("12,5"));
   }
 
-  // How the dialog is left decides what it returns: the typed text only after OK.
+  // How the dialog is left decides what it returns: the field's text after
+  // OK, the default text however it is left otherwise. Typing replaces the
+  // selected default.
   void outcomes_data() {
+    QTest::addColumn<QString>("defaultText");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("result");
-    QTest::newRow("OK button") << "7,25" << "ok" << "7,25";
-    QTest::newRow("Enter") << "-3" << "enter" << "-3";
-    QTest::newRow("OK on an empty field") << "" << "ok" << "";
-    QTest::newRow("Cancel button") << "7,25" << "cancel" << "";
-    QTest::newRow("Escape") << "7,25" << "escape" << "";
-    QTest::newRow("close command") << "7,25" << "close" << "";
-    QTest::newRow("longer than allowed") << QString(300, u'9') << "ok" << QString(255, u'9');
+    QTest::newRow("OK button") << "" << "7,25" << "ok" << "7,25";
+    QTest::newRow("Enter") << "" << "-3" << "enter" << "-3";
+    QTest::newRow("OK on an empty field") << "" << "" << "ok" << "";
+    QTest::newRow("Cancel button") << "" << "7,25" << "cancel" << "";
+    QTest::newRow("Escape") << "" << "7,25" << "escape" << "";
+    QTest::newRow("close command") << "" << "7,25" << "close" << "";
+    QTest::newRow("longer than allowed") << "" << QString(300, u'9') << "ok" << QString(255, u'9');
+    QTest::newRow("OK on the default") << "4,5" << "" << "ok" << "4,5";
+    QTest::newRow("OK on a typed text") << "4,5" << "8" << "ok" << "8";
+    QTest::newRow("Cancel button, a default") << "4,5" << "7,25" << "cancel" << "4,5";
+    QTest::newRow("Escape, a default") << "4,5" << "7,25" << "escape" << "4,5";
+    QTest::newRow("close command, a default") << "4,5" << "7,25" << "close" << "4,5";
   }
   void outcomes() {
+    QFETCH(QString, defaultText);
     QFETCH(QString, typed);
     QFETCH(QString, how);
     QFETCH(QString, result);
@@ -90,7 +99,7 @@ class PromptTest : public QObject {
       if (how == "escape") QTest::keyClick(field, Qt::Key_Escape);
       if (how == "close") modal->close();
     });
-    const QString got = PromptText(QStringLiteral("c"), QStringLiteral("p"), QString());
+    const QString got = PromptText(QStringLiteral("c"), QStringLiteral("p"), defaultText);
     QVERIFY(answer.answered());
     QCOMPARE(got, result);
   }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "form1.h"
 
@@ -20,6 +21,9 @@
 // If none appears within the wait, answered() stays false. The answer is
 // withdrawn when this object goes, so it never runs on a later dialog.
 //
+// A modal that no answer is waiting for would wait for a press that never
+// comes: it fails the test at once, with its name, and is closed.
+//
 // A failed check inside `answer` only returns from it, and the modal's own
 // event loop would then wait for a press that never comes. So once the test
 // has failed, this modal and any that follow it are closed for as long as
@@ -28,11 +32,13 @@
 class ModalAnswer {
  public:
   explicit ModalAnswer(std::function<void(QWidget*)> answer, QString name = {}, int waitMs = 5000)
-      : timer_(std::make_unique<QTimer>()) {
+      : timer_(std::make_unique<QTimer>()), name_(std::move(name)) {
+    Live().push_back(this);
+    Watch();
     QTimer* timer = timer_.get();
     timer->setInterval(5);
     clock_.start();
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, answer = std::move(answer), name, waitMs] {
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, answer = std::move(answer), waitMs] {
       QWidget* modal = QApplication::activeModalWidget();
       if (answered_) {  // watching what the answer left behind
         const bool leftOpen = modal && modal == answeredModal_;
@@ -45,7 +51,7 @@ class ModalAnswer {
         }
         return;
       }
-      if (modal && modal->isVisible() && (name.isEmpty() || modal->objectName() == name)) {
+      if (modal && modal->isVisible() && Waits(modal)) {
         timer->stop();  // the answer may run event loops of its own
         answered_ = true;
         answeredModal_ = modal;
@@ -55,10 +61,12 @@ class ModalAnswer {
         timer->start();
       } else if (clock_.elapsed() > waitMs) {
         timer->stop();
+        waiting_ = false;
       }
     });
     timer->start();
   }
+  ~ModalAnswer() { std::erase(Live(), this); }
   ModalAnswer(const ModalAnswer&) = delete;
   ModalAnswer& operator=(const ModalAnswer&) = delete;
 
@@ -72,16 +80,53 @@ class ModalAnswer {
       modal->close();
   }
 
+  bool Waits(const QWidget* modal) const {
+    return waiting_ && !answered_ && (name_.isEmpty() || modal->objectName() == name_);
+  }
+
+  static std::vector<ModalAnswer*>& Live() {
+    static std::vector<ModalAnswer*> live;
+    return live;
+  }
+
+  // One watch for the process, from the first answer or window on.
+  static void Watch() {
+    static QPointer<QTimer> watch;
+    if (watch) return;
+    watch = new QTimer(qApp);
+    watch->setInterval(5);
+    QObject::connect(watch, &QTimer::timeout, [] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      for (const ModalAnswer* live : Live())
+        if (live->Waits(modal) || live->answeredModal_ == modal) return;
+      const QByteArray message = "a modal no answer was waiting for: '" + modal->objectName().toUtf8() + "' (" +
+                                 modal->metaObject()->className() + ", titled '" + modal->windowTitle().toUtf8() +
+                                 "')";
+      if (QTest::currentTestFunction() && !QTest::currentTestFailed())
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+      else
+        qWarning("%s", message.constData());
+      Dismiss(modal);
+    });
+    watch->start();
+  }
+
   std::unique_ptr<QTimer> timer_;
+  QString name_;
   QElapsedTimer clock_;
   QPointer<QWidget> answeredModal_;
   bool answered_ = false;
+  bool waiting_ = true;
+
+  friend class LessonWindow;
 };
 
 // A lesson window, shown and active, and its controls by name.
 class LessonWindow {
  protected:
   bool Open() {
+    ModalAnswer::Watch();
     form = std::make_unique<TForm1>();
     form->show();
     return QTest::qWaitForWindowActive(form.get());

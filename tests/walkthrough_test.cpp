@@ -1,6 +1,7 @@
 // The walk-through driven through the real window: mouse clicks on the
-// picture buttons, the input dialog answered as a learner would, and what
-// the window then shows.
+// picture buttons and keys, the input dialog answered as a learner would,
+// and what the window then shows, in the colours' own values. What each
+// press does to the lesson is tested on the lesson alone (lesson_test).
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDialogButtonBox>
@@ -81,6 +82,61 @@ QString Differ(const Shown& seen, const Shown& expected) {
   return tell(seen) + QStringLiteral("\n   expected ") + tell(expected);
 }
 
+// The lesson's colours by value, so that a change to them shows.
+const QColor kYellow(255, 255, 0), kLightOrange(255, 170, 127), kLime(0, 255, 0);
+
+// What the window must show of a lesson.
+View Expected(const Lesson& l) {
+  const auto shade = [](Role role) {
+    switch (role) {
+      case Role::Rest: return Shade::Rest;
+      case Role::Written: return Shade::Yellow;
+      case Role::Read: return Shade::Orange;
+      case Role::Operand: return Shade::Lime;
+    }
+    return Shade::Other;
+  };
+  return {l.litLine,
+          l.cells[Lesson::G].text,
+          l.cells[Lesson::M].text,
+          l.cells[Lesson::F].text,
+          shade(l.cells[Lesson::G].role),
+          shade(l.cells[Lesson::M].role),
+          shade(l.cells[Lesson::F].role),
+          l.screen,
+          l.startEnabled,
+          l.nextEnabled,
+          true};
+}
+
+// What the window must show in each state, from Idle (index 0) to Ended
+// (index 6), as Reach leaves it; worked out once, on a lesson of its own.
+const QList<View>& ReachedViews() {
+  static const QList<View> views = [] {
+    QList<View> result;
+    for (int k = -1; k <= 5; ++k) {
+      Lesson l;
+      l.Stop();
+      if (k >= 0) l.Start();
+      for (int i = 0; i < k; ++i) l.Next([](const QString&, const QString&, const QString&) { return QStringLiteral("10"); });
+      result << Expected(l);
+    }
+    return result;
+  }();
+  return views;
+}
+
+// Where the focus can be when a key is pressed.
+enum class Place { Sink, Cell, Screen, TabBar, SecondTab };
+const struct {
+  const char* name;
+  Place place;
+} kPlaces[] = {{"sink", Place::Sink},
+               {"cell", Place::Cell},
+               {"screen", Place::Screen},
+               {"tab bar", Place::TabBar},
+               {"second tab", Place::SecondTab}};
+
 const QString kPrompt = QString::fromUtf16(u"Введіть масу: ");
 const QString kForce = QString::fromUtf16(u"Сила тяжіння: ");
 
@@ -102,10 +158,10 @@ class WalkthroughTest : public QObject, LessonWindow {
 
   Shade ShadeOf(const char* name) {
     const QColor c = Color(control(name));
-    if (c == clYellow()) return Shade::Yellow;
-    if (c == clLightOrange()) return Shade::Orange;
-    if (c == clLime()) return Shade::Lime;
-    if (c == clInfoBk()) return Shade::Rest;
+    if (c == kYellow) return Shade::Yellow;
+    if (c == kLightOrange) return Shade::Orange;
+    if (c == kLime) return Shade::Lime;
+    if (c == QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase)) return Shade::Rest;
     qWarning("%s has an unexpected colour %s", name, qPrintable(c.name()));
     return Shade::Other;
   }
@@ -118,8 +174,9 @@ class WalkthroughTest : public QObject, LessonWindow {
     } lines[] = {{"Label11", 5}, {"Label12", 6}, {"Label14", 7}, {"Label16", 8}};
     for (const auto& l : lines) {
       const QColor c = Color(control(l.label));
-      if (c == clYellow()) v.litLine = v.litLine ? -1 : l.line;  // two lit lines show as -1
-      else if (c != clBtnFace()) v.litLine = -2;                  // a colour no line has at rest
+      if (c == kYellow) v.litLine = v.litLine ? -1 : l.line;  // two lit lines show as -1
+      else if (c != QApplication::palette().color(QPalette::Active, QPalette::Window))
+        v.litLine = -2;  // a colour no line has at rest
     }
     v.g = control<QLineEdit>("Edit1")->text();
     v.m = control<QLineEdit>("Edit2")->text();
@@ -219,21 +276,6 @@ class WalkthroughTest : public QObject, LessonWindow {
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
   }
 
-  // What the mouse leaves in each state, from Idle (index 0) to Ended
-  // (index 6), once a first run has set Mass and Force.
-  QList<Shown> ClickedStates() {
-    Reach(5);
-    QList<Shown> states;
-    for (int k = -1; k <= 5; ++k) {
-      Reach(k);
-      states << Capture();
-    }
-    return states;
-  }
-
-  // Where the focus can be when a key is pressed.
-  enum class Place { Sink, Cell, Screen, TabBar, SecondTab };
-
   // Puts the focus there the way a learner can: Tab, and a click on a tab.
   bool FocusOn(Place place) {
     auto* pages = control<QTabWidget>("PageControl1");
@@ -299,44 +341,32 @@ class WalkthroughTest : public QObject, LessonWindow {
     QCOMPARE(TheLesson.StepNo, 0);
   }
 
+  // The dialog opens over the window as step 2 has left it so far, and
+  // belongs to it, so that a window manager keeps it above the lesson.
   void inputDialogAsksForTheMass() {
-    const Outcome out = RunToInput(QStringLiteral("5"));
-    QVERIFY(out.dialogShown);
-    QCOMPARE(out.dialogTitle, QString::fromUtf16(u"Введіть число"));
-    QCOMPARE(out.dialogPrompt, QString::fromUtf16(u"Введіть масу"));
-  }
-
-  // Typed mass to the m cell, the F cell and the screen's second line.
-  void wholeSteps_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("m");
-    QTest::addColumn<QString>("f");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("5") << "5" << "5" << "49,05" << "49,05";
-    QTest::newRow("0,05") << "0,05" << "0,05" << "0,4905" << ",4905";
-    QTest::newRow("12,3456") << "12,3456" << "12,346" << "121,11034" << "121,11034";
-    QTest::newRow("0,4905") << "0,4905" << "0,49" << "4,8118" << "4,8118";
-    QTest::newRow("-3") << "-3" << "-3" << "-29,43" << "-29,43";
-    QTest::newRow("-2") << "-2" << "-2" << "-19,62" << "-19,62";
-    QTest::newRow("0") << "0" << "0" << "0" << "";
-    QTest::newRow("0,0004") << "0,0004" << "0" << "0,00392" << ",00392";
-    QTest::newRow("1e20") << "1e20" << "1E20" << "9,81E20" << "9,81E20";
-    QTest::newRow("1,23456") << "1,23456" << "1,235" << "12,11103" << "12,11103";
-    QTest::newRow("blanks around") << "  7  " << "7" << "68,67" << "68,67";
-  }
-  void wholeSteps() {
-    QFETCH(QString, typed);
-    QFETCH(QString, m);
-    QFETCH(QString, f);
-    QFETCH(QString, line);
-    const Outcome input = RunToInput(typed);
-    QVERIFY(!input.errorShown);
-    QCOMPARE(control<QLineEdit>("Edit2")->text(), m);
-    QCOMPARE(control<Memo>("Memo1")->lines(), QStringList{kPrompt + m});
-    QVERIFY(!Next().errorShown);
-    QCOMPARE(control<QLineEdit>("Edit3")->text(), f);
-    QVERIFY(!Next().errorShown);
-    QCOMPARE(control<Memo>("Memo1")->lines(), (QStringList{kPrompt + m, kForce + line}));
+    Start();
+    Next();
+    QWidget* owner = nullptr;
+    QString title, prompt;
+    View behind;
+    ModalAnswer dialog(
+        [&](QWidget* modal) {
+          owner = modal->parentWidget();
+          title = modal->windowTitle();
+          prompt = modal->findChild<QLabel*>(QStringLiteral("Prompt"))->text();
+          behind = Look();
+          modal->findChild<QLineEdit*>(QStringLiteral("Value"))->setText(QStringLiteral("5"));
+          modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        },
+        QStringLiteral("PromptDialog"));
+    Click("SpeedButton2");
+    QVERIFY(dialog.answered());
+    QCOMPARE(title, QString::fromUtf16(u"Введіть число"));
+    QCOMPARE(prompt, QString::fromUtf16(u"Введіть масу"));
+    QCOMPARE(owner, form.get());
+    const View expected{6, "9,81", "     ?!", "        ?!", Shade::Rest, Shade::Rest, Shade::Rest, {kPrompt}, false, true, true};
+    QVERIFY2(behind == expected, qPrintable(Describe(behind) + "\n   expected " + Describe(expected)));
+    QCOMPARE(control<QLineEdit>("Edit2")->text(), QStringLiteral("5"));
   }
 
   // A text the program puts into a cell shows from its first character, the
@@ -384,8 +414,9 @@ class WalkthroughTest : public QObject, LessonWindow {
     }
   }
 
-  // A failed input leaves line 6 lit, the m cell and the screen as they were,
-  // and the next step computes with the mass of before.
+  // However the input fails, the error box tells why, and the window shows
+  // what the step did before: line 6 lit, the m cell and the screen as they
+  // were. The focus is back on the sink, and the lesson goes on.
   void failedInput_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("leave");
@@ -403,28 +434,18 @@ class WalkthroughTest : public QObject, LessonWindow {
     QFETCH(QString, typed);
     QFETCH(int, leave);
     QFETCH(QString, message);
-    for (const bool laterRun : {false, true}) {
-      if (laterRun) {  // a run that accepted 10 before
-        Stop();
-        RunToInput(QStringLiteral("10"));
-        Stop();
-      }
-      const Outcome out = RunToInput(typed, static_cast<Leave>(leave));
-      QVERIFY(out.errorShown);
-      QCOMPARE(out.errorText, message);
-      QCOMPARE(out.errorCaption, QApplication::applicationName());
-      QCOMPARE(TheLesson.StepNo, 2);
-      const View seen = Look();
-      QCOMPARE(seen.litLine, 6);
-      QCOMPARE(seen.m, laterRun ? QStringLiteral("   ?!") : QStringLiteral("     ?!"));
-      QCOMPARE(seen.mShade, Shade::Rest);
-      QCOMPARE(seen.screen, QStringList{kPrompt});
-      QTRY_COMPARE(QApplication::focusWidget(), control("Edit4"));
+    const Outcome out = RunToInput(typed, static_cast<Leave>(leave));
+    QVERIFY(out.errorShown);
+    QCOMPARE(out.errorText, message);
+    QCOMPARE(out.errorCaption, QApplication::applicationName());
+    const View seen = Look();
+    const View expected{6, "9,81", "     ?!", "        ?!", Shade::Rest, Shade::Rest, Shade::Rest, {kPrompt}, false, true, true};
+    QVERIFY2(seen == expected, qPrintable(Describe(seen) + "\n   expected " + Describe(expected)));
+    QTRY_COMPARE(QApplication::focusWidget(), control("Edit4"));
 
-      QVERIFY(!Next().errorShown);
-      QCOMPARE(Look().litLine, 7);
-      QCOMPARE(control<QLineEdit>("Edit3")->text(), laterRun ? QStringLiteral("98,1") : QStringLiteral("0"));
-    }
+    QVERIFY(!Next().errorShown);
+    QCOMPARE(Look().litLine, 7);
+    QCOMPARE(control<QLineEdit>("Edit3")->text(), QStringLiteral("0"));
   }
 
   // A pasted text may hold U+0000: the box shows the whole text, not what
@@ -487,25 +508,6 @@ class WalkthroughTest : public QObject, LessonWindow {
     QVERIFY(again.screen.isEmpty());
   }
 
-  // Start and Stop leave Mass and Force alone until steps 2 and 3 overwrite them.
-  void secondRunKeepsTheValuesUntilOverwritten() {
-    RunToInput(QStringLiteral("10"));
-    Next();
-    const double force = StoreDouble(GravityConst * 10.0L);
-    QCOMPARE(TheLesson.Force, force);
-    Stop();
-    Start();
-    Next();
-    QCOMPARE(TheLesson.Mass, 10.0);
-    QCOMPARE(TheLesson.Force, force);
-    Next(QStringLiteral("2"));
-    QCOMPARE(TheLesson.Mass, 2.0);
-    QCOMPARE(TheLesson.Force, force);
-    Next();
-    QCOMPARE(TheLesson.Force, StoreDouble(GravityConst * 2.0L));
-    QCOMPARE(control<QLineEdit>("Edit3")->text(), QStringLiteral("19,62"));
-  }
-
   // The separator is read again when the regional settings change; texts
   // already shown stay.
   void separatorFollowsASettingsChange() {
@@ -524,10 +526,12 @@ class WalkthroughTest : public QObject, LessonWindow {
     QCOMPARE(control<QLineEdit>("Edit1")->text(), QStringLiteral("9,81"));
   }
 
-  // Each key does what a click on its button does from the same state, and
-  // nothing where that button is disabled, wherever the focus is. States are
-  // Idle (-1) and after Start and k Next presses; Back goes one press back.
-  void keysDoWhatTheirButtonDoes_data() {
+  // Wherever the focus is, a key reaches the lesson and the window shows
+  // what its press did: one key for each way a key presses, one for a
+  // disabled button and one that is no lesson key. The keys' own table is
+  // tested on the lesson. States are Idle (-1) and after Start and k Next
+  // presses.
+  void keysFromEveryPlace_data() {
     QTest::addColumn<int>("place");
     QTest::addColumn<QKeyCombination>("key");
     QTest::addColumn<int>("from");
@@ -538,62 +542,32 @@ class WalkthroughTest : public QObject, LessonWindow {
       int from, to;
     } rows[] = {
         {"F9 starts", Qt::Key_F9, -1, 0},
-        {"F9 while running", Qt::Key_F9, 1, 1},
-        {"Ctrl+F9 starts", Qt::CTRL | Qt::Key_F9, -1, 0},
-        {"F5 starts", Qt::Key_F5, -1, 0},
-        {"F5 once ended", Qt::Key_F5, 5, 5},
-        {"F7 steps", Qt::Key_F7, 0, 1},
         {"F7 while idle", Qt::Key_F7, -1, -1},
         {"F8 steps into the input", Qt::Key_F8, 1, 2},
-        {"F8 ends the program", Qt::Key_F8, 4, 5},
-        {"F8 once ended", Qt::Key_F8, 5, 5},
         {"Ctrl+F2 stops", Qt::CTRL | Qt::Key_F2, 3, -1},
         {"Escape stops", Qt::Key_Escape, 2, -1},
-        {"Escape once ended", Qt::Key_Escape, 5, -1},
         {"Page Down starts", Qt::Key_PageDown, -1, 0},
         {"Page Down steps", Qt::Key_PageDown, 0, 1},
-        {"Page Down into the input", Qt::Key_PageDown, 1, 2},
-        {"Page Down ends the program", Qt::Key_PageDown, 4, 5},
-        {"Page Down once ended", Qt::Key_PageDown, 5, 5},
-        {"keypad Page Down", Qt::KeypadModifier | Qt::Key_PageDown, 0, 1},
-        {"Page Up", Qt::Key_PageUp, 3, 2},
-        {"Page Up over Start", Qt::Key_PageUp, 0, -1},
-        {"Page Up after Stop", Qt::Key_PageUp, -1, -1},
-        {"Shift+F8 over the input", Qt::SHIFT | Qt::Key_F8, 2, 1},
-        {"Shift+F8 from the end", Qt::SHIFT | Qt::Key_F8, 5, 4},
-        {"Shift+F9 is no key", Qt::SHIFT | Qt::Key_F9, -1, -1},
+        {"Shift+F8 goes back", Qt::SHIFT | Qt::Key_F8, 2, 1},
         {"letter", Qt::Key_A, 1, 1},
-        {"digit", Qt::Key_5, 3, 3},
-        {"Space", Qt::Key_Space, 0, 0},
-        {"Enter", Qt::Key_Return, 0, 0},
     };
-    const struct {
-      const char* name;
-      Place place;
-    } places[] = {{"sink", Place::Sink},
-                  {"cell", Place::Cell},
-                  {"screen", Place::Screen},
-                  {"tab bar", Place::TabBar},
-                  {"second tab", Place::SecondTab}};
-    for (const auto& place : places)
+    for (const auto& place : kPlaces)
       for (const auto& row : rows)
         QTest::addRow("%s: %s", place.name, row.name) << int(place.place) << row.key << row.from << row.to;
   }
-  void keysDoWhatTheirButtonDoes() {
+  void keysFromEveryPlace() {
     QFETCH(int, place);
     QFETCH(QKeyCombination, key);
     QFETCH(int, from);
     QFETCH(int, to);
-    const QList<Shown> clicked = ClickedStates();
     Reach(from);
     QVERIFY(FocusOn(static_cast<Place>(place)));
     const Outcome out = Key(key);
     QCOMPARE(out.dialogShown, from == 1 && to == 2);
     QVERIFY2(!out.errorShown, qPrintable(out.errorText));
-    Shown seen = Capture();
-    // Tab selects a cell's text as it passes, which moves its cursor: not the key's doing.
-    seen.cursors = clicked[to + 1].cursors;
-    QVERIFY2(seen == clicked[to + 1], qPrintable(Differ(seen, clicked[to + 1])));
+    const View seen = Look();
+    const View& expected = ReachedViews()[to + 1];
+    QVERIFY2(seen == expected, qPrintable(Describe(seen) + "\n   expected " + Describe(expected)));
   }
 
   // While the input dialog or an error box is open, the lesson's keys do
@@ -653,30 +627,31 @@ class WalkthroughTest : public QObject, LessonWindow {
   // A whole lesson with the remote's Page Down and Page Up alone, there and
   // back and there again; the input dialog is asked again on the way forward.
   void wholeLessonWithPageDownAndPageUp() {
-    const QList<Shown> clicked = ClickedStates();
+    const QList<View>& views = ReachedViews();
+    const auto check = [&](const QString& where, int k) {
+      const View seen = Look();
+      const View& expected = views[k + 1];
+      QVERIFY2(seen == expected, qPrintable(where + ": " + Describe(seen) + "\n   expected " + Describe(expected)));
+    };
     QVERIFY(!Key(Qt::Key_Escape).dialogShown);
-    QCOMPARE(Capture(), clicked[0]);
+    check(QStringLiteral("Escape"), -1);
     for (int round = 0; round < 2; ++round) {
       for (int k = 0; k <= 5; ++k) {
         const Outcome out = Key(Qt::Key_PageDown);
         QCOMPARE(out.dialogShown, k == 2);
-        const Shown seen = Capture();
-        QVERIFY2(seen == clicked[k + 1], qPrintable(QStringLiteral("round %1 forward to %2: ").arg(round).arg(k) +
-                                                     Differ(seen, clicked[k + 1])));
+        check(QStringLiteral("round %1 forward to %2").arg(round).arg(k), k);
       }
       Key(Qt::Key_PageDown);  // ended: nothing
-      QCOMPARE(Capture(), clicked[6]);
+      check(QStringLiteral("round %1 ended").arg(round), 5);
       if (round == 1) break;
       for (int k = 4; k >= -2; --k) {  // the last press has nothing to undo
         const Outcome out = Key(Qt::Key_PageUp);
         QVERIFY(!out.dialogShown && !out.errorShown);
-        const Shown seen = Capture();
-        const Shown& expected = clicked[std::max(k, -1) + 1];
-        QVERIFY2(seen == expected, qPrintable(QStringLiteral("back to %1: ").arg(k) + Differ(seen, expected)));
+        check(QStringLiteral("back to %1").arg(k), std::max(k, -1));
       }
     }
     Key(Qt::Key_Escape);
-    QCOMPARE(Capture(), clicked[0]);
+    check(QStringLiteral("Escape at the end"), -1);
     QCOMPARE(form->focusWidget(), control("Edit4"));
   }
 
@@ -695,60 +670,6 @@ class WalkthroughTest : public QObject, LessonWindow {
     QCOMPARE(control<QLineEdit>("Edit2")->text(), QStringLiteral("     ?!"));
   }
 
-  // A run pressed forward, then stepped back press by press to before Start:
-  // each step back shows exactly what was there before that press, asks for
-  // nothing and shows no error; forward again, the steps run as before.
-  void stepBackFromEveryState_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("leave");
-    QTest::addColumn<QString>("error");  // the one error of the run, at steps 2 or 3
-    QTest::newRow("mass 2") << "2" << int(Leave::Ok) << "";
-    QTest::newRow("failed input") << "abc" << int(Leave::Ok) << "'abc' is not a valid floating point value.";
-    QTest::newRow("cancelled input") << "7" << int(Leave::Cancel) << "'' is not a valid floating point value.";
-    QTest::newRow("too large a mass") << "1e400" << int(Leave::Ok) << "Floating point overflow.";
-    QTest::newRow("overflowing product") << "1e308" << int(Leave::Ok) << "Floating point overflow.";
-  }
-  void stepBackFromEveryState() {
-    QFETCH(QString, typed);
-    QFETCH(int, leave);
-    QFETCH(QString, error);
-    Reach(5);  // a run before, so that Mass and Force have values to restore
-    Stop();
-    for (const QKeyCombination back : {QKeyCombination(Qt::Key_PageUp), Qt::SHIFT | Qt::Key_F8}) {
-      QList<Shown> forward{Capture()};
-      QStringList errors;
-      const auto goForward = [&] {
-        for (int press = 0; press <= 5; ++press) {
-          const Outcome out = press == 0 ? Answering([this] { Start(); }, {}, Leave::Ok)
-                                         : Next(typed, static_cast<Leave>(leave));
-          QCOMPARE(out.dialogShown, press == 2);
-          if (out.errorShown) errors << out.errorText;
-          forward << Capture();
-        }
-      };
-      goForward();
-      QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
-      const QList<Shown> firstTime = forward;
-      for (int i = forward.size() - 1; i >= 0; --i) {
-        const Outcome out = Key(back);
-        QVERIFY(!out.dialogShown && !out.errorShown);
-        const Shown seen = Capture();
-        const Shown& expected = forward[std::max(i - 1, 0)];
-        QVERIFY2(seen == expected, qPrintable(QStringLiteral("back from press %1: ").arg(i) + Differ(seen, expected)));
-      }
-      // Forward again: the dialog, the error and every state as the first time.
-      forward = {Capture()};
-      errors.clear();
-      goForward();
-      QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
-      QCOMPARE(forward.size(), firstTime.size());
-      for (int i = 0; i < forward.size(); ++i)
-        QVERIFY2(forward[i] == firstTime[i], qPrintable(QStringLiteral("again after press %1: ").arg(i) +
-                                                        Differ(forward[i], firstTime[i])));
-      Stop();
-    }
-  }
-
   // Stop ends the history, by key or by mouse.
   void stopEndsTheHistory() {
     for (const bool byKey : {true, false}) {
@@ -760,6 +681,42 @@ class WalkthroughTest : public QObject, LessonWindow {
       Key(Qt::SHIFT | Qt::Key_F8);
       QCOMPARE(Capture(), idle);
       QCOMPARE(TheLesson.StepNo, 0);
+    }
+  }
+
+  // Stop leaves the focus on the sink wherever it was, by mouse or by key.
+  void stopPutsTheFocusOnTheSink() {
+    for (const auto& p : kPlaces) {
+      for (const bool byKey : {false, true}) {
+        if (!byKey && p.place == Place::SecondTab) continue;  // the buttons are on the first tab
+        Reach(2);
+        QVERIFY2(FocusOn(p.place), p.name);
+        if (byKey) Key(Qt::Key_Escape);
+        else Stop();
+        QVERIFY2(QApplication::focusWidget() == control("Edit4"),
+                 qPrintable(QStringLiteral("%1 by %2: %3").arg(p.name, byKey ? "key" : "mouse",
+                                                                QApplication::focusWidget()
+                                                                    ? QApplication::focusWidget()->objectName()
+                                                                    : QStringLiteral("no focus"))));
+        QCOMPARE(TheLesson.StepNo, 0);
+      }
+    }
+  }
+
+  // Only the first activation moves the focus to the sink: back from
+  // another window, the focus is where the learner left it.
+  void laterActivationKeepsTheFocus() {
+    for (const Place place : {Place::Cell, Place::Screen, Place::TabBar}) {
+      QVERIFY(FocusOn(place));
+      QWidget* left = QApplication::focusWidget();
+      QWidget other;
+      other.setWindowTitle(QStringLiteral("another window"));
+      other.show();
+      other.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+      form->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(form.get()));
+      QCOMPARE(QApplication::focusWidget(), left);
     }
   }
 

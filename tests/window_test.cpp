@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTabBar>
@@ -155,7 +156,7 @@ class WindowTest : public QObject, LessonWindow {
     for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
       auto* cell = control<QLineEdit>(name);
       QVERIFY(cell->isReadOnly());
-      QCOMPARE(Color(cell), clInfoBk());
+      QCOMPARE(Color(cell), QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase));
       QCOMPARE(cell->palette().color(QPalette::Text), QColor(128, 0, 0));
       QCOMPARE(cell->layoutDirection(), Qt::LeftToRight);
     }
@@ -175,7 +176,8 @@ class WindowTest : public QObject, LessonWindow {
       auto* label = control<QLabel>(qPrintable(QStringLiteral("Label%1").arg(i)));
       QVERIFY(label->autoFillBackground());
     }
-    for (const char* name : {"Label11", "Label12", "Label14", "Label16"}) QCOMPARE(Color(control(name)), clBtnFace());
+    for (const char* name : {"Label11", "Label12", "Label14", "Label16"})
+      QCOMPARE(Color(control(name)), QApplication::palette().color(QPalette::Active, QPalette::Window));
   }
 
   // A lit line is painted over its whole rectangle, leading blanks included.
@@ -341,6 +343,24 @@ class WindowTest : public QObject, LessonWindow {
       QCOMPARE(QApplication::focusWidget(), control(name));
       QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(10, 10));
       QCOMPARE(QApplication::focusWidget(), control("Edit4"));
+    }
+  }
+
+  // Only the left button clicks: the right and the middle one leave the
+  // focus where their press put it. (Released straight at the control: on
+  // the way through the window, the right press would open a context menu.)
+  void otherButtonsDoNotClick() {
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Memo1"}) {
+      for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QWidget* cell = control(name);
+        QWidget* target = cell;
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(cell)) target = memo->viewport();
+        cell->setFocus(Qt::MouseFocusReason);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), button,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        QVERIFY2(QApplication::focusWidget() == cell, qPrintable(QStringLiteral("%1, button %2").arg(name).arg(button)));
+      }
     }
   }
 
