@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QIcon>
 
+#include "accessibility.h"
 #include "guard.h"
 #include "ui_form1.h"
 #include "regional.h"
@@ -55,6 +56,8 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TForm1>()),
       decimalMarkReader_(SystemDecimalMark) {
+  // Before any control exists, so that a screen reader meets each with its role.
+  InstallAccessibleRoles();
   {
     const PixelSizes pixelSizes;
     ui->setupUi(this);
@@ -76,6 +79,11 @@ TForm1::TForm1(QWidget* parent)
   for (QWidget* button : {ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3})
     button->setAccessibleDescription(button->toolTip());
   ui->Edit4->setAccessibleName(windowTitle());
+  // The arrow keys read the screen and the program text line by line.
+  // After setupUi: setReadOnly resets the flags.
+  for (Memo* memo : {ui->Memo1, ui->Memo2})
+    memo->setTextInteractionFlags(memo->textInteractionFlags() | Qt::TextSelectableByKeyboard);
+  announcer_ = new Announcer(this);
   Render();  // the lesson as it stands, when it is not at its start
 }
 

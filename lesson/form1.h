@@ -10,6 +10,8 @@
 
 #include "lesson.h"
 
+class Announcer;
+
 namespace Ui {
 class TForm1;
 }
@@ -49,9 +51,12 @@ class TForm1 : public QWidget {
   void FocusSink();
   // Brings the controls to TheLesson as it now stands.
   void Render();
+  // Tells a screen reader what the press changed since `before`.
+  void Announce(Command press, const Lesson& before);
 
   std::unique_ptr<Ui::TForm1> ui;
   std::function<char16_t()> decimalMarkReader_;
+  Announcer* announcer_ = nullptr;  // owned by the window, as its controls are
   bool activated_ = false;
   Lesson shown_;  // what the controls show; at first the start-up lesson of form1.ui
 };

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "accessibility.h"
+#include "announcement.h"
 #include "form1.h"
 #include "look.h"
 #include "prompt.h"
@@ -14,7 +16,7 @@ namespace {
 // The text labels of the lines that light up, lines 5 to 8.
 struct LitLine {
   int number;
-  QWidget* label;
+  QLabel* label;
 };
 std::array<LitLine, 4> Lines(const Ui::TForm1& ui) {
   return {{{5, ui.Label11}, {6, ui.Label12}, {7, ui.Label14}, {8, ui.Label16}}};
@@ -51,14 +53,27 @@ void TForm1::Render() {
   shown_ = now;
 }
 
+void TForm1::Announce(Command press, const Lesson& before) {
+  const auto line = [this](int number) {
+    for (const LitLine& lit : Lines(*ui))
+      if (lit.number == number) return lit.label->text();
+    return QString();
+  };
+  announcer_->Announce(Announcement(press, before, TheLesson, line));
+}
+
 void TForm1::StepBack(QObject*) {
+  const Lesson before = TheLesson;
   TheLesson.Back();
   Render();
+  Announce(Command::Back, before);
 }
 
 void TForm1::SpeedButton1Click(QObject*) {
+  const Lesson before = TheLesson;
   TheLesson.Start();
   Render();
+  Announce(Command::Start, before);
 }
 
 void TForm1::SpeedButton2Click(QObject*) {
@@ -67,17 +82,23 @@ void TForm1::SpeedButton2Click(QObject*) {
     Render();
     return PromptText(caption, prompt, defaultText);
   };
+  const Lesson before = TheLesson;
   try {
     TheLesson.Next(ask);
   } catch (...) {
-    Render();  // what the step did before its error shows; the shell reports the error
+    // What the step did before its error shows; the shell reports the
+    // error, and its box is what a screen reader says.
+    Render();
     throw;
   }
   Render();
+  Announce(Command::Next, before);
 }
 
 void TForm1::SpeedButton3Click(QObject*) {
+  const Lesson before = TheLesson;
   TheLesson.Stop();
   Render();
   FocusSink();
+  Announce(Command::Stop, before);
 }
