@@ -1,6 +1,8 @@
 # A virtual display with a window manager, for looking at the real window.
 # Sourced after common.sh. start_session PROGRAM sets DISPLAY, app_pid and
-# win (the program's window); start_display only starts the display.
+# win (the program's window); start_desktop starts the display and the
+# window manager, start_program then the program, and start_display only
+# starts the display.
 # Everything they start is ended on exit.
 # GRAVITY_LOCALE chooses the program's regional settings (uk_UA.UTF-8).
 
@@ -25,7 +27,8 @@ start_display() {
   export DISPLAY=":$(head -n 1 "$session_dir/display")"
 }
 
-start_session() {
+# The display and its window manager.
+start_desktop() {
   start_display
   local i
   openbox >/dev/null 2>&1 &
@@ -35,6 +38,16 @@ start_session() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
+}
+
+start_session() {
+  start_desktop
+  start_program "$@"
+}
+
+# PROGRAM on the desktop already started; sets app_pid and win.
+start_program() {
+  local i
   # A Ukrainian classroom's regional settings: the comma as decimal separator.
   LC_ALL=${GRAVITY_LOCALE:-uk_UA.UTF-8} "$@" 2>/dev/null &
   app_pid=$!

@@ -1,0 +1,181 @@
+"""What Orca says to a blind learner, press by press.
+
+Run by scripts/orca-check with Debian's /usr/bin/python3 while Orca reads
+the real program on a virtual display. Drives a whole lesson by keys
+(xdotool): a bad input and a step back over it, the mass 10, tabbing
+through the cells mid-lesson, reading the screen and the program text with
+the arrow keys, a step back and Stop. After each press it waits until Orca
+has fallen silent, takes what Orca said from the "SPEECH OUTPUT" lines of
+its debug log, and checks it. The announcements are written out here in
+full, apart from the program's own wording of them.
+
+Usage: orca_check.py ORCA_DEBUG_LOG WINDOW
+"""
+
+import re
+import subprocess
+import sys
+import time
+
+LOG, WINDOW = sys.argv[1], sys.argv[2]
+
+# What the program announces, press by press, in a lesson with the mass 10.
+LINE5 = "Рядок 5: Write('Введіть масу: ');"
+LINE6 = "Рядок 6: ReadLn(m);"
+LINE7 = "Рядок 7: F:=m*g;"
+LINE8 = "Рядок 8: WriteLn('Сила тяжіння: ',F:0:4);"
+STARTED = "Програму запущено. g запис 9,81"
+NEXT = {
+    1: LINE5 + " Екран: Введіть масу:",
+    2: LINE6 + " m запис 10. Екран: Введіть масу: 10",
+    3: LINE7 + " g читання 9,81. m читання 10. F запис 98,1",
+    4: LINE8 + " F читання 98,1. Екран: Сила тяжіння: 98,1",
+    5: "Програму завершено",
+}
+BACK_TO_5 = "Крок назад. " + LINE5
+BACK_TO_8 = "Крок назад. " + LINE8
+RESET = "Урок скинуто"
+ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, RESET, *NEXT.values()}
+PREFIX = "сповіщення "  # how Orca presents a notification
+
+passed, failed = 0, 0
+transcript = []  # (press, what Orca said)
+
+
+def check(ok, what):
+    global passed, failed
+    if ok:
+        passed += 1
+    else:
+        failed += 1
+        print("FAIL: " + what, flush=True)
+
+
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
+
+
+def spoken(start):
+    """What Orca has said since the log's byte offset start."""
+    with open(LOG, "rb") as log:
+        log.seek(start)
+        lines = log.read().decode("utf-8", "replace").splitlines()
+    return [m.group(1) for line in lines if (m := SPOKEN.search(line))]
+
+
+def log_size():
+    with open(LOG, "rb") as log:
+        return log.seek(0, 2)
+
+
+def normal(utterance):
+    """An utterance without Orca's additions: the notification's role name
+    before it, the full stop of a pause after it, runs of blanks."""
+    text = " ".join(utterance.split())
+    if text.startswith(PREFIX):
+        text = text[len(PREFIX):]
+    return text[:-1] if text.endswith(".") else text
+
+
+def said(press, *keys, until=None, quiet=1.0, limit=15.0):
+    """Presses keys in turn (or types text: ("type", TEXT)) and gives what
+    Orca said from then until it has been silent for `quiet` seconds, after
+    `until` was heard when given."""
+    start = log_size()
+    for k in keys:
+        if isinstance(k, tuple):
+            subprocess.run(["xdotool", "type", "--delay", "60", k[1]], check=True)
+        else:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", k], check=True)
+    begun = time.monotonic()
+    count, last_change = 0, begun
+    while time.monotonic() - begun < limit:
+        time.sleep(0.1)
+        words = spoken(start)
+        if len(words) != count:
+            count, last_change = len(words), time.monotonic()
+        heard = until is None or any(until in w for w in words)
+        if heard and time.monotonic() - last_change >= quiet:
+            break
+    words = spoken(start)
+    if until is not None:
+        check(any(until in w for w in words), f"{press}: Orca said {until!r}: {words}")
+    transcript.append((press, words))
+    return words
+
+
+def announced(press, words, want):
+    """Exactly the one announcement wanted (or none), and whole."""
+    got = [normal(w) for w in words if w.startswith(PREFIX) or normal(w) in ANNOUNCEMENTS]
+    check(got == ([want] if want else []), f"{press}: announced {got}, not {[want] if want else []}")
+
+
+def heard(press, words, *parts):
+    joined = " | ".join(" ".join(w.split()) for w in words)
+    for part in parts:
+        check(re.search(part, joined) is not None, f"{press}: {part!r} not heard in {joined!r}")
+
+
+def lesson_press(press, key, want):
+    # Waits for the announcement itself: Orca may be slow to come to it.
+    words = said(press, key, until=want)
+    announced(press, words, want)
+    return words
+
+
+def main():
+    subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
+    time.sleep(1)
+    lesson_press("F9 (Start)", "F9", STARTED)
+    lesson_press("F8 (line 5)", "F8", NEXT[1])
+
+    # A text that is no number: the dialog and the error box are heard, and
+    # the failed step announces nothing.
+    words = said("F8 (line 6), the dialog", "F8", until="Введіть масу")
+    heard("the dialog", words, "Введіть число")
+    announced("the dialog", words, None)
+    words = said("abc, Return", ("type", "abc"), "Return", until="abc")
+    announced("the error box", words, None)
+    words = said("Return on the error box", "Return")
+    announced("the error box closed", words, None)
+    lesson_press("Page Up (back over the failed input)", "Page_Up", BACK_TO_5)
+
+    said("F8 (line 6) again, the dialog", "F8", until="Введіть масу")
+    words = said("10, Return", ("type", "10"), "Return", until=NEXT[2])
+    announced("10, Return", words, NEXT[2])
+    lesson_press("F8 (line 7)", "F8", NEXT[3])
+
+    # Tabbing mid-lesson: each cell by its name, whole value and role.
+    said("Tab to the tabs", "Tab", until="Демонстрація")
+    heard("Tab to g", said("Tab to g", "Tab", until="читання"), r"Пам'ять", r"(^|\| )g\b", r"\b9,81\b")
+    heard("Tab to m", said("Tab to m", "Tab", until="читання"), r"(^|\| )m\b", r"\b10\b")
+    heard("Tab to F", said("Tab to F", "Tab", until="запис"), r"(^|\| )F\b", r"\b98,1\b")
+    heard("Tab to the screen", said("Tab to the screen", "Tab", until="Введіть масу: 10"), r"Екран")
+
+    # The lesson goes on from the screen; its lines are read by the arrows.
+    lesson_press("F8 (line 8)", "F8", NEXT[4])
+    said("Ctrl+Home on the screen", "ctrl+Home")
+    said("Down on the screen", "Down", until="Сила тяжіння: 98,1")
+    said("Up on the screen", "Up", until="Введіть масу: 10")
+    lesson_press("F8 (the end)", "F8", NEXT[5])
+    lesson_press("Shift+F8 (back)", "shift+F8", BACK_TO_8)
+    lesson_press("Escape (Stop)", "Escape", RESET)
+
+    # The program text, line by line, on the second tab.
+    said("Tab to the tabs again", "Tab", until="Демонстрація")
+    said("Right to the program text", "Right", until="Текст програми")
+    heard("Tab into the program text", said("Tab into the program text", "Tab", until="Gravitation;"),
+          "Текст програми", "program Gravitation;")
+    heard("Down in the program text", said("Down in the program text", "Down", until="g=9.81;"),
+          r"const g=9\.81;")
+    heard("Down again", said("Down again", "Down", until="real;"), "var m,F: real;")
+
+    with open(LOG, "rb") as log:
+        version = re.search(rb"Launching version (\S+)", log.read())
+    print(f"What Orca {version.group(1).decode() if version else '(version unknown)'} said, press by press:")
+    for press, words in transcript:
+        print(f"  {press}: " + " | ".join(words))
+    print(f"orca: {passed} passed, {failed} failed", flush=True)
+    return 1 if failed else 0
+
+
+sys.exit(main())
