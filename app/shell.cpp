@@ -84,6 +84,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setDesktopFileName(QStringLiteral(GRAVITY_APP_ID));
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   SetDecimalMark(SystemDecimalMark());
+  FollowRegionalChanges();
   RegisterFontSubstitutes();
   SetErrorReporter(ShowErrorBox);
 }

@@ -28,7 +28,8 @@ class Application : public QApplication {
   Q_OBJECT
 
  public:
-  // Sets the title from argv[0] and the decimal separator, and routes
+  // Sets the title from argv[0] and the decimal separator (following the
+  // system's announcements of changed settings), and routes
   // handler errors to ShowErrorBox.
   Application(int& argc, char** argv);
 

@@ -1,7 +1,10 @@
 // The number library against the hardware it stands in for: the x87 unit at
 // 64-bit precision and the C library's long double conversions, bit for bit,
 // on seeded random cases with halfway and subnormal ones among them. Built
-// only where long double is the x87 extended format (amd64, i386).
+// only where long double is the x87 extended format (amd64, i386, and
+// 64-bit Windows with MinGW-w64). The C library is compared only where it is
+// glibc: MinGW-w64's strtold, for one, rounds some halfway subnormal texts
+// (1.5, 3.5 and 7.5 x 2^-16445) to 2^-16382.
 //
 // The seed is printed; NUMBERS_X87_SEED=<n> repeats a run.
 
@@ -253,6 +256,9 @@ void ToDigits(const std::string& exact, std::string& digits, long& point) {
 }
 
 TEST_F(X87, TextToNumberIsStrtold) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "The C library is a reference only where it is glibc";
+#endif
   Rng rng = SeededRng(3);
   auto check = [&](const Texts& t) {
     ++cases_;
@@ -320,6 +326,9 @@ TEST_F(X87, TextToNumberIsStrtold) {
 // The display digits
 
 TEST_F(X87, EighteenDigitsAreSnprintfs) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "The C library is a reference only where it is glibc";
+#endif
   Rng rng = SeededRng(4);
   auto check = [&](Extended v) {
     if (v.Significand() == 0 || v.Exponent() == Extended::kSpecialExponent) return;

@@ -11,10 +11,20 @@
 #include "regional.h"
 #include "shell.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <string>
+#endif
+
 namespace {
 // Run as a child with this variable set, the test binary only starts the
 // application and prints the separator it then holds.
 constexpr char kChildMode[] = "REGIONAL_TEST_PRINT_MARK";
+#ifdef Q_OS_WIN
+// A mark that no setting gives, to see whether anything replaced it.
+constexpr char16_t kUntouched = u'#';
+#endif
 }  // namespace
 
 class RegionalTest : public QObject {
@@ -63,6 +73,9 @@ class RegionalTest : public QObject {
     QTest::newRow("nothing set") << "" << "" << "" << int(u'.');
   }
   void startUpReadsTheEnvironment() {
+#ifdef Q_OS_WIN
+    QSKIP("On Windows the separator comes from the Region settings, not the environment");
+#endif
     QFETCH(QString, lcAll);
     QFETCH(QString, lcNumeric);
     QFETCH(QString, lang);
@@ -89,6 +102,69 @@ class RegionalTest : public QObject {
     QVERIFY(ok);
     QCOMPARE(got, mark);
   }
+
+#ifdef Q_OS_WIN
+  // The user's Region settings give the separator, read again only when the
+  // system announces a change: a new setting alone changes nothing.
+  void followsAnnouncedChanges_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("announcement");
+    QTest::addColumn<int>("mark");
+    QTest::newRow("point, WM_SETTINGCHANGE") << "." << "WM_SETTINGCHANGE" << int(u'.');
+    QTest::newRow("comma, WM_SETTINGCHANGE") << "," << "WM_SETTINGCHANGE" << int(u',');
+    QTest::newRow("point, TaskbarCreated") << "." << "TaskbarCreated" << int(u'.');
+    QTest::newRow("comma, TaskbarCreated") << "," << "TaskbarCreated" << int(u',');
+    QTest::newRow("two characters") << ",," << "WM_SETTINGCHANGE" << int(u'.');
+    QTest::newRow("another message") << "." << "WM_USER" << int(kUntouched);
+  }
+  void followsAnnouncedChanges() {
+    QFETCH(QString, setting);
+    QFETCH(QString, announcement);
+    QFETCH(int, mark);
+    wchar_t saved[8] = {};
+    QVERIFY(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, 8) > 0);
+    const struct Restore {
+      const wchar_t* value;
+      ~Restore() {
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, value);
+        SetDecimalMark(SystemDecimalMark());
+      }
+    } restore{saved};
+    SetDecimalMark(kUntouched);
+    QVERIFY(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, reinterpret_cast<LPCWSTR>(setting.utf16())));
+    QCoreApplication::processEvents();
+    QCOMPARE(int(DecimalMark()), int(kUntouched));
+
+    if (announcement == "TaskbarCreated") {
+      // Explorer broadcasts it; posted to the thread, it reaches the same filter.
+      QVERIFY(PostThreadMessageW(GetCurrentThreadId(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0));
+    } else {
+      // WM_SETTINGCHANGE carries a pointer, so it is only ever sent, never
+      // posted; sent to Qt's own message window, it passes the same filter
+      // that a top-level window's does.
+      const HWND window = QtMessageWindow();
+      QVERIFY(window);
+      const UINT message = announcement == "WM_USER" ? WM_USER + 1 : WM_SETTINGCHANGE;
+      SendMessageW(window, message, 0, reinterpret_cast<LPARAM>(L"intl"));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(int(DecimalMark()), mark);
+  }
+
+ private:
+  // The message-only window through which Qt's event dispatcher sees this
+  // thread's messages (other threads of Qt's have windows of their own).
+  static HWND QtMessageWindow() {
+    const std::wstring prefix = L"QEventDispatcherWin32_Internal_Widget";
+    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr));) {
+      wchar_t name[256] = {};
+      if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() && GetClassNameW(window, name, 256) > 0 &&
+          std::wstring(name).starts_with(prefix))
+        return window;
+    }
+    return nullptr;
+  }
+#endif
 };
 
 int main(int argc, char** argv) {

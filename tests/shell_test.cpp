@@ -120,7 +120,14 @@ class ShellTest : public QObject {
     QTest::addColumn<QString>("waylandDisplay");
     QTest::addColumn<bool>("missing");
     const QStringList none;
-    QTest::newRow("no display at all") << none << "" << "" << "" << true;
+    // With no platform named, the build's own decides: X11 on Linux, which
+    // needs a display, and on Windows its own, which needs none.
+#ifdef Q_OS_WIN
+    const bool defaultNeedsDisplay = false;
+#else
+    const bool defaultNeedsDisplay = true;
+#endif
+    QTest::newRow("no display at all") << none << "" << "" << "" << defaultNeedsDisplay;
     QTest::newRow("X11 display") << none << "" << ":0" << "" << false;
     QTest::newRow("Wayland display") << none << "" << "" << "wayland-0" << false;
     QTest::newRow("xcb named, no display") << none << "xcb" << "" << "" << true;

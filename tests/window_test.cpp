@@ -1,5 +1,7 @@
 // The lesson window at rest: its controls as laid out, the fonts they get,
 // and the focus rule.
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QClipboard>
@@ -80,6 +82,18 @@ QString TextOf(const QWidget* w) {
   if (auto* panel = qobject_cast<const BevelPanel*>(w)) return panel->caption();
   return {};
 }
+
+// How far a control's width may lie from the lesson's: 2 px with Arial or
+// its metric twin as Linux draws it. Wine's offscreen platform hints the twin
+// fully, rounding every glyph's advance to whole pixels, so there a caption
+// may also drift by half a pixel a character; never with the real Arial.
+int WidthTolerance(const QWidget* w) {
+#ifdef Q_OS_WIN
+  if (QFontInfo(w->font()).family() != QStringLiteral("Arial")) return std::max<int>(2, (TextOf(w).size() + 1) / 2);
+#endif
+  Q_UNUSED(w);
+  return 2;
+}
 }  // namespace
 
 class WindowTest : public QObject, LessonWindow {
@@ -128,7 +142,7 @@ class WindowTest : public QObject, LessonWindow {
       // A label is as wide as its caption; Arial's metric twin lands within 2 px of Arial's widths.
       const bool sized = qobject_cast<OpaqueLabel*>(w);
       const QRect expected = sized ? QRect(row.geometry.topLeft(), QSize(w->width(), row.geometry.height())) : row.geometry;
-      QVERIFY2(w->geometry() == expected && std::abs(w->width() - row.geometry.width()) <= 2,
+      QVERIFY2(w->geometry() == expected && std::abs(w->width() - row.geometry.width()) <= WidthTolerance(w),
                qPrintable(name + QStringLiteral(": %1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())));
       if (row.text) QCOMPARE(TextOf(w), QString::fromUtf16(row.text));
       QVERIFY2(w->isEnabled() == row.enabled, row.name);

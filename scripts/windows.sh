@@ -1,0 +1,222 @@
+# The Windows build's libraries: Qt (qtbase), GMP, MPFR and GoogleTest,
+# cross-built with MinGW-w64 from Debian's own source packages of the host
+# release. Sourced after common.sh, by root. For example:
+#
+#   source scripts/common.sh; source scripts/windows.sh
+#   ensure_packages "${windows_packages[@]}"
+#   windows_deps                  # sets $windows_deps, building it if missing
+#
+# The sources are fetched with apt-get source through a private apt
+# configuration (its own deb-src list and index folder), so the machine's apt
+# sources are left as they are. Everything is built once into a folder of
+# $GRAVITY_WINDOWS_CACHE (by default /var/cache/gravity-windows) named after
+# the source packages' and the compiler's Debian versions; a new version of
+# any of them builds a new folder, and a finished folder is used as it is.
+
+windows_cache_root=${GRAVITY_WINDOWS_CACHE:-/var/cache/gravity-windows}
+windows_deps=
+
+# What building, testing and packaging for Windows need on this machine.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev m4 autoconf automake libtool
+                  ninja-build cmake qt6-base-dev qt6-base-dev-tools fonts-liberation2 fonts-paratype
+                  fonts-dejavu-core fonts-wine zip unzip xvfb xauth openbox xdotool x11-utils xclip imagemagick
+                  locales python3)
+
+windows_sources=(qt6-base gmp mpfr4 googletest)
+
+# apt-get/apt-cache with the private configuration under DIR.
+windows_apt() {
+  local dir=$1 tool=$2
+  shift 2
+  "$tool" -o Dir::Etc::SourceList="$dir/sources.list" -o Dir::Etc::SourceParts="$dir/sources.list.d" \
+    -o Dir::State::Lists="$dir/lists" -o Dir::Cache="$dir/cache" -o APT::Sandbox::User=root "$@"
+}
+
+# The private deb-src list: every Debian archive of the host release that
+# apt knows (the release, its updates and its security archive).
+windows_apt_setup() {
+  local dir=$1 codename
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/sources.list.d"
+  apt-cache policy | awk -v want="$codename" '
+    $1 ~ /^[0-9]+$/ && $2 ~ /:\/\// && $NF == "Packages" { uri = $2; split($3, s, "/"); next }
+    uri != "" && $1 == "release" {
+      if ($2 ~ /(^|,)o=Debian(,|$)/ && (want == "" || index(s[1], want) == 1))
+        print "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] " uri " " s[1] " " s[2]
+      uri = ""
+    }' | sort -u >"$dir/sources.list"
+  [ -s "$dir/sources.list" ] || { echo "windows: no Debian archive in the apt sources" >&2; return 1; }
+  windows_apt "$dir" apt-get update -q >/dev/null </dev/null
+}
+
+# The newest Debian version of source package NAME in the private lists.
+windows_source_version() {
+  windows_apt "$1" apt-cache showsrc --only-source "$2" 2>/dev/null |
+    awk '/^Version:/ { print $2 }' | sort -V | tail -n 1 | grep .
+}
+
+windows_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; }
+
+# Builds GMP and MPFR as static libraries (linked into the program) into PREFIX,
+# staged under DESTDIR.
+windows_build_gmp_mpfr() {
+  local src=$1 prefix=$2 dest=$3 host=x86_64-w64-mingw32
+  local cc=(CC=$host-gcc-posix CXX=$host-g++-posix)
+  # Debian's GMP source has no manual, and ships no generated configure.
+  (cd "$src"/gmp-* &&
+    sed -i 's/^\(SUBDIRS = .*\) doc\b/\1/' Makefile.am &&
+    autoreconf -fi >/dev/null 2>&1 &&
+    ./configure -q --host=$host --prefix="$prefix" --enable-static --disable-shared "${cc[@]}" &&
+    make -s -j"$(windows_jobs)" && make -s install DESTDIR="$dest")
+  # MPFR is configured against the GMP just staged.
+  (cd "$src"/mpfr4-* &&
+    ./configure -q --host=$host --prefix="$prefix" --enable-static --disable-shared \
+      --with-gmp-include="$dest$prefix/include" --with-gmp-lib="$dest$prefix/lib" "${cc[@]}" &&
+    make -s -j"$(windows_jobs)" && make -s install DESTDIR="$dest")
+}
+
+windows_build_cmake() {
+  local srcdir=$1 build=$2 prefix=$3 dest=$4
+  shift 4
+  cmake -S "$srcdir" -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw64.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null &&
+    cmake --build "$build" -j "$(windows_jobs)" >"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
+  DESTDIR="$dest" cmake --install "$build" >/dev/null
+}
+
+windows_build_qt() {
+  # Core, Gui, Widgets and Test with the windows and offscreen platforms; Qt's
+  # own copies of the image, text and compression libraries. Debian removes
+  # the tablet library, and its cross patch would build androiddeployqt.
+  # Without direct2d1_1 the direct2d parts still let qwindows link.
+  windows_build_cmake "$1"/qt6-base-* "$1/qt-build" "$2" "$3" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_androiddeployqt=OFF -DFEATURE_direct2d1_1=OFF -DFEATURE_tabletevent=OFF \
+    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dbus=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
+    -DFEATURE_printsupport=OFF -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF \
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
+    -DFEATURE_freetype=ON -DFEATURE_harfbuzz=ON
+}
+
+windows_build_gtest() {
+  windows_build_cmake "$1"/googletest-* "$1/gtest-build" "$2" "$3" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
+}
+
+# windows_deps: sets windows_deps to the folder with the libraries, fetching
+# and building them first if the cache has no folder for these versions.
+windows_deps() {
+  local work name p v gcc
+  work=$(mktemp -d)
+  windows_apt_setup "$work/apt" || { rm -rf "$work"; return 1; }
+  gcc=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+  name=
+  for p in "${windows_sources[@]}"; do
+    v=$(windows_source_version "$work/apt" "$p") || { echo "windows: no source package $p" >&2; rm -rf "$work"; return 1; }
+    name+="${name:+_}$p-${v#*:}"
+  done
+  name+="_mingw-w64-gcc-${gcc#*:}"
+  windows_deps=$windows_cache_root/$name
+  if [ -f "$windows_deps/.complete" ]; then
+    rm -rf "$work"
+    return 0
+  fi
+
+  echo "Building the Windows libraries into $windows_deps"
+  local start=$SECONDS stage=$work/stage
+  mkdir -p "$windows_cache_root" "$work/src"
+  (cd "$work/src" && windows_apt "$work/apt" apt-get source -q "${windows_sources[@]}" >"$work/source.log" 2>&1) ||
+    { tail -n 20 "$work/source.log" >&2; rm -rf "$work"; return 1; }
+  windows_build_gmp_mpfr "$work/src" "$windows_deps" "$stage" &&
+    windows_build_gtest "$work/src" "$windows_deps" "$stage" &&
+    windows_build_qt "$work/src" "$windows_deps" "$stage" ||
+    { echo "windows: building the libraries failed (in $work)" >&2; return 1; }
+  rm -rf "$windows_deps"
+  mv "$stage$windows_deps" "$windows_deps"
+  touch "$windows_deps/.complete"
+  rm -rf "$work"
+  echo "The Windows libraries took $((SECONDS - start)) s"
+}
+
+# The build tree of the mingw64 preset, and its Wine prefix.
+windows_build=$root/build/mingw64
+
+# Configures and builds the mingw64 preset (only some targets, if named), with
+# the libraries of the cache; ends the build's Wine server afterwards.
+windows_build_preset() {
+  export GRAVITY_WINDOWS_DEPS=$windows_deps
+  local rc=0
+  (cd "$root" && cmake --preset mingw64 >/dev/null && cmake --build --preset mingw64 "${@/#/--target=}") || rc=$?
+  "$root/scripts/wine-run" --stop "$windows_build/wine"
+  return $rc
+}
+
+# Builds the mingw64 preset and runs its tests under Wine, headless.
+windows_test() {
+  export GRAVITY_WINDOWS_DEPS=$windows_deps
+  local rc=0
+  (cd "$root" && cmake --workflow --preset mingw64) || rc=$?
+  "$root/scripts/wine-run" --stop "$windows_build/wine"
+  return $rc
+}
+
+# windows_folder DIR: the redistributable folder, everything the program
+# needs to run on Windows and nothing else: the executable (GMP and MPFR are
+# linked in), Qt's three DLLs and its Windows platform plugin, and MinGW's
+# C++, GCC and thread runtimes.
+windows_folder() {
+  local dir=$1 gcc_dir
+  gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+  rm -rf "$dir"
+  mkdir -p "$dir/platforms"
+  cp "$windows_build/app/gravity.exe" "$dir/"
+  cp "$windows_deps"/bin/Qt6{Core,Gui,Widgets}.dll "$dir/"
+  cp "$windows_deps/plugins/platforms/qwindows.dll" "$dir/platforms/"
+  cp "$gcc_dir/libstdc++-6.dll" "$gcc_dir/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$dir/"
+  # The licence asks to travel with every copy; Windows opens .txt files.
+  sed 's/$/\r/' "$root/LICENSE" >"$dir/LICENSE.txt"
+  x86_64-w64-mingw32-strip --strip-unneeded "$dir"/*.exe "$dir"/*.dll "$dir"/platforms/*.dll
+}
+
+# --- the real window under Wine, on the display of scripts/xsession.sh ------
+
+# windows_lesson_by_keys WINDOW: Start, then Next to the end, typing the
+# mass 10 into the input dialog, all with the keyboard.
+windows_lesson_by_keys() {
+  local win=$1 dialog= key
+  timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+  sleep 1
+  xdotool key F9; sleep 0.5
+  xdotool key F7; sleep 0.5
+  xdotool key F7
+  for _ in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --name '^Введіть число$' 2>/dev/null | head -n 1) || true
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || { echo "The input dialog did not open" >&2; return 1; }
+  timeout 5 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+  sleep 0.5
+  xdotool type --delay 100 10
+  xdotool key Return; sleep 0.5
+  for key in F7 F7 F7; do xdotool key "$key"; sleep 0.5; done
+}
+
+# windows_read_screen WINDOW: the lines the simulated screen shows, copied
+# through the clipboard, which Wine shares with the X display. The lesson
+# keeps the focus off the screen, so its context menu selects and copies.
+windows_read_screen() {
+  local win=$1 x y
+  read -r x y < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+  # Below the screen's two lines on the first tab (page at 2, 27; screen at 418, 240).
+  x=$((x + 2 + 418 + 30)) y=$((y + 27 + 240 + 100))
+  xdotool mousemove "$x" "$y" click 3; sleep 0.7
+  xdotool key Up Return; sleep 0.5     # Select All, the menu's last item
+  xdotool mousemove "$x" "$y" click 3; sleep 0.7
+  xdotool key Down Return; sleep 0.5   # Copy, its first
+  timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
+}
