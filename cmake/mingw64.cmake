@@ -23,7 +23,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 if(GRAVITY_WINDOWS_DEPS)
-  # Only the Windows libraries' .pc files, never the host's.
+  # The host's pkg-config, reading only the Windows libraries' .pc files.
+  set(PKG_CONFIG_EXECUTABLE pkg-config)
   set(ENV{PKG_CONFIG_LIBDIR} "${GRAVITY_WINDOWS_DEPS}/lib/pkgconfig")
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
   set(QT_HOST_PATH /usr CACHE PATH "Qt's host tools (moc, uic, rcc)")

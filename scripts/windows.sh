@@ -17,7 +17,7 @@ windows_cache_root=${GRAVITY_WINDOWS_CACHE:-/var/cache/gravity-windows}
 windows_deps=
 
 # What building, testing and packaging for Windows need on this machine.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev m4 autoconf automake libtool
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev m4 autoconf automake libtool pkgconf
                   ninja-build cmake qt6-base-dev qt6-base-dev-tools fonts-liberation2 fonts-paratype
                   fonts-dejavu-core fonts-wine zip unzip xvfb xauth openbox xdotool x11-utils xclip imagemagick
                   locales python3)
