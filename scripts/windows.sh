@@ -17,10 +17,10 @@ windows_cache_root=${GRAVITY_WINDOWS_CACHE:-/var/cache/gravity-windows}
 windows_deps=
 
 # What building, testing and packaging for Windows need on this machine.
+# (The host's Qt gives moc, uic and rcc; python3 reads the shortcut's target.)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev m4 autoconf automake libtool pkgconf
                   ninja-build cmake qt6-base-dev qt6-base-dev-tools fonts-liberation2 fonts-paratype
-                  fonts-dejavu-core fonts-wine zip unzip xvfb xauth openbox xdotool x11-utils xclip imagemagick
-                  locales python3)
+                  fonts-dejavu-core fonts-wine zip xvfb openbox xdotool x11-utils xclip imagemagick python3)
 
 windows_sources=(qt6-base gmp mpfr4 googletest)
 
@@ -38,6 +38,8 @@ windows_apt_setup() {
   local dir=$1 codename
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/sources.list.d"
+  # apt knows its archives only once it has read their lists.
+  apt-cache policy | grep -q 'o=Debian' || apt-get update -q >/dev/null </dev/null
   apt-cache policy | awk -v want="$codename" '
     $1 ~ /^[0-9]+$/ && $2 ~ /:\/\// && $NF == "Packages" { uri = $2; split($3, s, "/"); next }
     uri != "" && $1 == "release" {
@@ -58,21 +60,23 @@ windows_source_version() {
 windows_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; }
 
 # Builds GMP and MPFR as static libraries (linked into the program) into PREFIX,
-# staged under DESTDIR.
+# staged under DESTDIR; the output goes to a log, shown when a step fails.
 windows_build_gmp_mpfr() {
-  local src=$1 prefix=$2 dest=$3 host=x86_64-w64-mingw32
+  local src=$1 prefix=$2 dest=$3 host=x86_64-w64-mingw32 log=$1/numbers-libraries.log
   local cc=(CC=$host-gcc-posix CXX=$host-g++-posix)
-  # Debian's GMP source has no manual, and ships no generated configure.
-  (cd "$src"/gmp-* &&
-    sed -i 's/^\(SUBDIRS = .*\) doc\b/\1/' Makefile.am &&
-    autoreconf -fi >/dev/null 2>&1 &&
-    ./configure -q --host=$host --prefix="$prefix" --enable-static --disable-shared "${cc[@]}" &&
-    make -s -j"$(windows_jobs)" && make -s install DESTDIR="$dest")
-  # MPFR is configured against the GMP just staged.
-  (cd "$src"/mpfr4-* &&
-    ./configure -q --host=$host --prefix="$prefix" --enable-static --disable-shared \
-      --with-gmp-include="$dest$prefix/include" --with-gmp-lib="$dest$prefix/lib" "${cc[@]}" &&
-    make -s -j"$(windows_jobs)" && make -s install DESTDIR="$dest")
+  {
+    # Debian's GMP source has no manual, and ships no generated configure.
+    (cd "$src"/gmp-* &&
+      sed -i 's/^\(SUBDIRS = .*\) doc\b/\1/' Makefile.am &&
+      autoreconf -fi &&
+      ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared "${cc[@]}" &&
+      make -j"$(windows_jobs)" && make install DESTDIR="$dest") &&
+    # MPFR is configured against the GMP just staged.
+    (cd "$src"/mpfr4-* &&
+      ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared \
+        --with-gmp-include="$dest$prefix/include" --with-gmp-lib="$dest$prefix/lib" "${cc[@]}" &&
+      make -j"$(windows_jobs)" && make install DESTDIR="$dest")
+  } >"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
 }
 
 windows_build_cmake() {
