@@ -27,6 +27,10 @@ class ShellTest : public QObject {
     QTest::newRow("first character kept") << "mASS.exe" << "mass";
     QTest::newRow("leading dot") << ".hidden" << "";
     QTest::newRow("Cyrillic") << QString::fromUtf16(u"СИЛА.exe") << QString::fromUtf16(u"Сила");
+#ifdef Q_OS_WIN
+    QTest::newRow("Windows path") << "C:\\Program Files\\Gravity\\gravity.exe" << "gravity";
+    QTest::newRow("dots in a Windows folder") << "C:\\v1.2\\GRAVITY.EXE" << "Gravity";
+#endif
   }
   void titleFromExecutable() {
     QFETCH(QString, path);
