@@ -1,27 +1,21 @@
-# A fresh Debian system, made by mmdebstrap and removed by it. Sourced after
-# common.sh, by root:
+# A fresh Debian system, made and removed by mmdebstrap (variant apt, which
+# does the mounts and removes everything, also after a failure or an
+# interrupt). Sourced after common.sh, by root. No trap is set.
 #
 #   in_fresh_debian RELEASE [OPTION]... -- COMMAND [ARG]...
-#     RELEASE           12 or bookworm, 13 or trixie
-#     --install PKG     installed with apt (without recommends), or a .deb file;
-#                       repeatable
+#     RELEASE 12 or bookworm, 13 or trixie. Runs COMMAND as root inside, with
+#     a plain environment, no standard input and its own PID namespace (so
+#     nothing it starts outlives it), and fails when it fails. Options:
+#     --install PKG     a package (or a .deb file) to install first; repeatable
 #     --tree DIR        the working tree, without build/, dist/ and .git, at DIR
 #     --copy FILE DIR   a file of this machine put into DIR
 #     --out DIR HOST    after the command, DIR's files put into the folder HOST
-#   runs COMMAND as root inside, with a plain environment and no standard
-#   input, and fails when it fails.
-#
-#   fresh_debian_tarball RELEASE FILE [--install PKG]...
-#     the same system as a tarball, for autopkgtest-virt-unshare.
-#
-# mmdebstrap (variant apt) does the mounts and removes everything, also after
-# a failure or an interrupt. The command runs in its own PID and mount
-# namespaces, so nothing it starts outlives it. No trap is set.
+#   fresh_debian_tarball RELEASE FILE: the bare system as a tarball.
 #
 # Packages come from deb.debian.org with the release's updates and security
-# archives, or from $GRAVITY_MIRROR alone when it is set. The
-# downloaded ones are kept for reruns in $GRAVITY_CHROOT_CACHE/RELEASE (by
-# default /var/cache/gravity-chroot; set it empty to keep nothing).
+# archives, or from $GRAVITY_MIRROR alone. Those downloaded are kept for
+# reruns in $GRAVITY_CHROOT_CACHE/SUITE (/var/cache/gravity-chroot; empty
+# keeps nothing).
 
 chroot_cache_root=${GRAVITY_CHROOT_CACHE-/var/cache/gravity-chroot}
 
@@ -92,14 +86,7 @@ in_fresh_debian() {
 }
 
 fresh_debian_tarball() {
-  local suite file=$2 options=()
+  local suite
   suite=$(debian_suite "$1") || return 1
-  shift 2
-  while [ $# -gt 0 ]; do
-    case $1 in
-      --install) options+=(--include="$2"); shift 2 ;;
-      *) echo "fresh_debian_tarball: unknown option '$1'" >&2; return 2 ;;
-    esac
-  done
-  fresh_debian_mmdebstrap "$suite" "$file" "${options[@]}"
+  fresh_debian_mmdebstrap "$suite" "$2"
 }

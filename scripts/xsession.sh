@@ -3,7 +3,8 @@
 # win (the program's window); start_desktop starts the display and the
 # window manager, start_program then the program, and start_display only
 # starts the display.
-# Everything they start is ended on exit.
+# Everything they start is ended on exit, before whatever the sourcing
+# script's own EXIT trap did.
 # GRAVITY_LOCALE chooses the program's regional settings (uk_UA.UTF-8).
 
 session_dir=$(mktemp -d)
@@ -15,7 +16,9 @@ end_session() {
   wait 2>/dev/null || true
   rm -rf "$session_dir"
 }
-trap end_session EXIT
+session_prev_exit=$(trap -p EXIT)
+session_run_prev() { eval "$1"; }
+trap 'end_session; [ -z "$session_prev_exit" ] || eval "${session_prev_exit/#trap --/session_run_prev}"' EXIT
 
 # A virtual display alone, on a free display number; sets DISPLAY.
 start_display() {
@@ -34,10 +37,11 @@ start_desktop() {
   openbox >/dev/null 2>&1 &
   session_pids+=($!)
   # A window mapped while the manager is still taking over is never shown.
-  for i in $(seq 100); do
+  for i in $(seq 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
+  [ "$i" -lt 600 ] || { echo "The window manager did not start" >&2; exit 1; }
 }
 
 start_session() {
@@ -49,16 +53,16 @@ start_session() {
 start_program() {
   local i
   # A Ukrainian classroom's regional settings: the comma as decimal separator.
-  LC_ALL=${GRAVITY_LOCALE:-uk_UA.UTF-8} "$@" 2>/dev/null &
+  LC_ALL=${GRAVITY_LOCALE:-uk_UA.UTF-8} "$@" 2>"$session_dir/app.log" &
   app_pid=$!
   session_pids=("$app_pid" "${session_pids[@]}")
   win=
-  for i in $(seq 200); do
+  for i in $(seq 600); do
     win=$(xdotool search --onlyvisible --pid "$app_pid" --name . 2>/dev/null | head -n 1) || true
     [ -n "$win" ] && break
     sleep 0.1
   done
-  [ -n "$win" ] || { echo "The program's window did not appear" >&2; exit 1; }
+  [ -n "$win" ] || { cat "$session_dir/app.log" >&2; echo "The program's window did not appear" >&2; exit 1; }
   timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
   sleep 1
 }
