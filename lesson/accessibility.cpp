@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 
 #include "widgets.h"
 
@@ -120,18 +121,32 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   resize(0, 0);
   hide();
+  window()->installEventFilter(this);
 }
 
 void Announcer::Announce(const QString& message) {
   message_ = message;
-  if (message.isEmpty()) return;
+  pending_ = !message.isEmpty();
+  if (pending_ && window()->isActiveWindow()) Speak();
+}
+
+bool Announcer::eventFilter(QObject*, QEvent* event) {
+  // Queued, to come after the focus that the window's activation restores.
+  if (event->type() == QEvent::WindowActivate && pending_)
+    QMetaObject::invokeMethod(this, &Announcer::Speak, Qt::QueuedConnection);
+  return false;
+}
+
+void Announcer::Speak() {
+  if (!pending_) return;
+  pending_ = false;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-  QAccessibleAnnouncementEvent event(parentWidget(), message);
+  QAccessibleAnnouncementEvent event(parentWidget(), message_);
   QAccessible::updateAccessibility(&event);
 #else
   // Qt announces both changes of visibility; the second makes the message heard.
   setVisible(false);
   setVisible(true);
 #endif
-  emit announced(message);
+  emit announced(message_);
 }

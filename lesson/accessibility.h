@@ -17,6 +17,9 @@ void InstallAccessibleRoles();
 // has announcement events (6.8) it sends one; before that it shows itself
 // anew as a notification whose name is the message, which a screen reader
 // speaks from anywhere. It has no size, so nothing of it is ever seen.
+// While its window is not active (a dialog has just closed over it) the
+// message waits for the window's activation, so that the screen reader's
+// own words on the window coming back do not cut it short.
 class Announcer : public QWidget {
   Q_OBJECT
 
@@ -30,6 +33,12 @@ class Announcer : public QWidget {
   // Each message as it goes out.
   void announced(const QString& message);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void Speak();
+
   QString message_;
+  bool pending_ = false;
 };

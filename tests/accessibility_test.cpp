@@ -10,8 +10,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <utility>
-
 #include "accessibility.h"
 #include "form1.h"
 #include "lesson.h"
@@ -194,8 +192,38 @@ class AccessibilityTest : public QObject, LessonWindow {
       // From a cell, as a learner who has tabbed there: the focus does not matter.
       if (i++ % 2) control("Edit2")->setFocus(Qt::TabFocusReason);
       Key(row.key, QString::fromLatin1(row.typed));
-      QCOMPARE(std::exchange(said, {}), row.said);
+      QTRY_COMPARE(said, row.said);
+      said.clear();
     }
+  }
+
+  // What a press changed while a dialog was open over the window waits for
+  // the window to be active again, and is said then, once.
+  void anAnnouncementWaitsForTheWindow() {
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F8);
+    QStringList said;
+    connect(form->findChild<Announcer*>(), &Announcer::announced, this, [&](const QString& m) { said << m; });
+    ModalAnswer dialog(
+        [&](QWidget* modal) {
+          QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("Value")), QStringLiteral("10"));
+          modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        },
+        QStringLiteral("PromptDialog"));
+    // The offscreen platform leaves the window inactive after the dialog, as
+    // a window manager does for a moment.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    QVERIFY(dialog.answered());
+    QVERIFY(!form->isActiveWindow());
+    QTest::qWait(50);
+    QCOMPARE(said, QStringList());
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTRY_COMPARE(said, QStringList{QStringLiteral("Рядок 6: ReadLn(m); m запис 10. Екран: Введіть масу: 10")});
+    // Activated again, it has nothing more to say.
+    form->activateWindow();
+    QTest::qWait(50);
+    QCOMPARE(said.size(), 1);
   }
 
   // Where there are announcement events, the notification stays hidden;
