@@ -33,12 +33,22 @@ in_private_session() {
 
 # Sets atspi_bus to the bus's address, or leaves it empty when it did not start.
 start_atspi_bus() {
+  # A runtime folder of its own, for the bus's socket: two launchers on one
+  # path (another session's, or one that D-Bus would start on demand) remove
+  # each other's socket as they end.
+  export XDG_RUNTIME_DIR=$session_dir/run
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
   session_pids+=($!)
   atspi_bus=
   for _ in $(seq 100); do
-    atspi_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
-                org.a11y.Bus.GetAddress 2>/dev/null) && [ -n "$atspi_bus" ] && break
+    # Asked only once the launcher holds the name: asking before would have
+    # D-Bus start a second launcher.
+    if dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+         org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true; then
+      atspi_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+                  org.a11y.Bus.GetAddress 2>/dev/null) && [ -n "$atspi_bus" ] && break
+    fi
     sleep 0.1
   done
 }
