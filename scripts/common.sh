@@ -45,8 +45,12 @@ ensure_packages() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q </dev/null
-    apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+    # One install at a time (CI builds the Windows libraries beside the rest):
+    # a lock on apt's lists folder, which apt itself does not lock this way.
+    (
+      flock 9
+      apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"
+    ) 9</var/lib/apt/lists </dev/null
   else
     echo "Missing packages. Install them with:" >&2
     echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2

@@ -129,10 +129,21 @@ windows_deps() {
     rm -rf "$work"
     return 0
   fi
+  # One build at a time: a second run (CI's, started early in the
+  # background) waits for it and then finds it complete.
+  local lock
+  mkdir -p "$windows_cache_root"
+  exec {lock}>"$windows_deps.lock"
+  flock "$lock"
+  if [ -f "$windows_deps/.complete" ]; then
+    exec {lock}>&-
+    rm -rf "$work"
+    return 0
+  fi
 
   echo "Building the Windows libraries into $windows_deps"
   local start=$SECONDS stage=$work/stage
-  mkdir -p "$windows_cache_root" "$work/src"
+  mkdir -p "$work/src"
   (cd "$work/src" && windows_apt "$work/apt" apt-get source -q "${windows_sources[@]}" >"$work/source.log" 2>&1) ||
     { tail -n 20 "$work/source.log" >&2; rm -rf "$work"; return 1; }
   windows_build_gmp_mpfr "$work/src" "$windows_deps" "$stage" &&
@@ -142,6 +153,7 @@ windows_deps() {
   rm -rf "$windows_deps"
   mv "$stage$windows_deps" "$windows_deps"
   touch "$windows_deps/.complete"
+  exec {lock}>&-
   rm -rf "$work"
   echo "The Windows libraries took $((SECONDS - start)) s"
 }
