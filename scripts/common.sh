@@ -7,6 +7,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(cmake make g++ pkgconf qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libmpfr-dev clang libclang-rt-dev fonts-liberation2 fonts-paratype fonts-dejavu-core
                 desktop-file-utils appstream groff-base)
+# What scripts/orca-check adds: the screen reader, its voice and a display.
+orca_packages=(xvfb x11-utils xdotool openbox dbus-daemon dbus-bin at-spi2-core orca speech-dispatcher
+               speech-dispatcher-espeak-ng espeak-ng libasound2-plugins locales procps python3)
 
 # What a cross-build for ARCH (arm64 or i386) adds: Debian's cross compiler,
 # the same libraries for ARCH, and qemu-user to run arm64 tests.
