@@ -1,6 +1,6 @@
 # Cross-build for 64-bit Windows with Debian's MinGW-w64 compiler (posix
 # threads, for std::thread and std::mutex). Qt, GMP, MPFR and GoogleTest come
-# from the folder GRAVITY_WINDOWS_DEPS that scripts/windows-deps fills from
+# from the folder GRAVITY_WINDOWS_DEPS that scripts/windows.sh fills from
 # Debian's source packages; moc and uic are the host's. The tests run under
 # Wine through scripts/wine-run, headless.
 set(CMAKE_SYSTEM_NAME Windows)

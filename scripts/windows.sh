@@ -10,8 +10,9 @@
 # configuration (its own deb-src list and index folder), so the machine's apt
 # sources are left as they are. Everything is built once into a folder of
 # $GRAVITY_WINDOWS_CACHE (by default /var/cache/gravity-windows) named after
-# the source packages' and the compiler's Debian versions; a new version of
-# any of them builds a new folder, and a finished folder is used as it is.
+# the source packages', the compiler's and the host Qt's Debian versions and a
+# hash of the build's configuration; a change in any of them builds a new
+# folder, and a finished folder is used as it is.
 
 windows_cache_root=${GRAVITY_WINDOWS_CACHE:-/var/cache/gravity-windows}
 windows_deps=
@@ -93,6 +94,9 @@ windows_build_qt() {
   # own copies of the image, text and compression libraries. Debian removes
   # the tablet library, and its cross patch would build androiddeployqt.
   # Without direct2d1_1 the direct2d parts still let qwindows link.
+  # HarfBuzz's font subsetter is never linked into Qt's DLLs (only its
+  # shaper is); compiling it was about 4% of the build.
+  sed -i '/src\/hb-subset/d' "$1"/qt6-base-*/src/3rdparty/harfbuzz-ng/CMakeLists.txt || return 1
   windows_build_cmake "$1"/qt6-base-* "$1/qt-build" "$2" "$3" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=ON \
@@ -103,12 +107,64 @@ windows_build_qt() {
     -DFEATURE_printsupport=OFF -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
-    -DFEATURE_freetype=ON -DFEATURE_harfbuzz=ON
+    -DFEATURE_freetype=ON -DFEATURE_harfbuzz=ON \
+    "${windows_qt_unused[@]}"
 }
+
+# What neither the program nor its tests use, left out of Qt to shorten its
+# build. The window is plain widgets in the Fusion style: labels, line edits,
+# a plain-text memo, buttons, tabs, a message box, context menus; no item
+# views, style sheets, rich documents, dates or file dialogs. Dependent
+# features follow (the views take the combo box, the completer and the file,
+# font and input dialogs with them; the spin box the colour dialog). Kept,
+# since Qt 6.4 does not build without them: the item view base and the item
+# models, which its style code needs; the main window and its menu and tool
+# bars; the group box, which the buttons' code needs; regular expressions
+# (configure requires PCRE2).
+windows_qt_unused=(
+  # Widgets
+  -DFEATURE_listview=OFF -DFEATURE_tableview=OFF -DFEATURE_treeview=OFF -DFEATURE_completer=OFF
+  -DFEATURE_datawidgetmapper=OFF -DFEATURE_spinbox=OFF -DFEATURE_graphicsview=OFF
+  -DFEATURE_dockwidget=OFF -DFEATURE_statusbar=OFF -DFEATURE_mdiarea=OFF -DFEATURE_toolbox=OFF
+  -DFEATURE_splitter=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_progressbar=OFF
+  -DFEATURE_splashscreen=OFF -DFEATURE_textbrowser=OFF -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_keysequenceedit=OFF -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_commandlinkbutton=OFF -DFEATURE_radiobutton=OFF
+  -DFEATURE_formlayout=OFF -DFEATURE_scroller=OFF -DFEATURE_style_stylesheet=OFF
+  # The program sets the Fusion style, and the folder ships no style plugin.
+  -DFEATURE_style_windowsvista=OFF
+  # Gui: documents, pictures, the undo framework, the tray; the icon file is
+  # written by the program's own tool, not by an image plugin.
+  -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF
+  -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF -DFEATURE_picture=OFF -DFEATURE_undocommand=OFF
+  -DFEATURE_systemtrayicon=OFF -DFEATURE_ico=OFF
+  # Core: the MIME database, time zones, IPC, file watching, XML streams,
+  # the non-Gregorian calendars.
+  -DFEATURE_mimetype=OFF -DFEATURE_timezone=OFF -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF
+  -DFEATURE_filesystemwatcher=OFF -DFEATURE_xmlstream=OFF -DFEATURE_jalalicalendar=OFF
+  -DFEATURE_hijricalendar=OFF
+)
 
 windows_build_gtest() {
   windows_build_cmake "$1"/googletest-* "$1/gtest-build" "$2" "$3" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
+}
+
+# The host's Qt, whose moc, rcc and uic the Qt build runs (QT_HOST_PATH).
+windows_host_qt() {
+  local v
+  v=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools) || return 1
+  echo "${v#*:}"
+}
+
+# A short hash of how the libraries are built: the build functions and their
+# options (bash prints them without comments) and the toolchain file, so that
+# a changed configuration builds a new folder instead of using an old one.
+windows_build_hash() {
+  { declare -f windows_build_gmp_mpfr windows_build_cmake windows_build_qt windows_build_gtest
+    printf '%s\n' "${windows_qt_unused[@]}"
+    grep -v '^[[:space:]]*#' "$root/cmake/mingw64.cmake"
+  } | sha256sum | cut -c1-8
 }
 
 # windows_deps: sets windows_deps to the folder with the libraries, fetching
@@ -123,7 +179,7 @@ windows_deps() {
     v=$(windows_source_version "$work/apt" "$p") || { echo "windows: no source package $p" >&2; rm -rf "$work"; return 1; }
     name+="${name:+_}$p-${v#*:}"
   done
-  name+="_mingw-w64-gcc-${gcc#*:}"
+  name+="_mingw-w64-gcc-${gcc#*:}_host-qt-$(windows_host_qt)_$(windows_build_hash)"
   windows_deps=$windows_cache_root/$name
   if [ -f "$windows_deps/.complete" ]; then
     rm -rf "$work"
@@ -161,10 +217,20 @@ windows_deps() {
 # The build tree of the mingw64 preset, and its Wine prefix.
 windows_build=$root/build/mingw64
 
+# A build tree configured against another folder of libraries would keep
+# that folder's Qt (find_package caches where it found it): such a tree is
+# configured afresh.
+windows_fresh_tree() {
+  local cache=$windows_build/CMakeCache.txt
+  [ -f "$cache" ] || return 0
+  grep -qxF "Qt6_DIR:PATH=$windows_deps/lib/cmake/Qt6" "$cache" || rm -rf "$cache" "$windows_build/CMakeFiles"
+}
+
 # Configures and builds the mingw64 preset (only some targets, if named), with
 # the libraries of the cache; ends the build's Wine server afterwards.
 windows_build_preset() {
   export GRAVITY_WINDOWS_DEPS=$windows_deps
+  windows_fresh_tree
   local rc=0
   (cd "$root" && cmake --preset mingw64 >/dev/null && cmake --build --preset mingw64 "${@/#/--target=}") || rc=$?
   "$root/scripts/wine-run" --stop "$windows_build/wine"
@@ -174,6 +240,7 @@ windows_build_preset() {
 # Builds the mingw64 preset and runs its tests under Wine, headless.
 windows_test() {
   export GRAVITY_WINDOWS_DEPS=$windows_deps
+  windows_fresh_tree
   local rc=0
   (cd "$root" && cmake --workflow --preset mingw64) || rc=$?
   "$root/scripts/wine-run" --stop "$windows_build/wine"
