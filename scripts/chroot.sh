@@ -6,11 +6,12 @@
 #     RELEASE 12 or bookworm, 13 or trixie. Runs COMMAND as root inside, with
 #     a plain environment, no standard input and its own PID namespace (so
 #     nothing it starts outlives it), and fails when it fails. Options:
-#     --install PKG     a package (or a .deb file) to install first; repeatable
+#     --install PKGS    packages to install first (separated by blanks); repeatable
 #     --tree DIR        the working tree, without build/, dist/ and .git, at DIR
-#     --copy FILE DIR   a file of this machine put into DIR
 #     --out DIR HOST    after the command, DIR's files put into the folder HOST
-#   fresh_debian_tarball RELEASE FILE: the bare system as a tarball.
+#   fresh_debian SUITE TARGET [MMDEBSTRAP OPTION]...: a bare system as TARGET
+#     (a tarball, for instance), by mmdebstrap with this project's mirror and
+#     cache; debian_suite RELEASE names the suite.
 #
 # Packages come from deb.debian.org with the release's updates and security
 # archives, or from $GRAVITY_MIRROR alone. Those downloaded are kept for
@@ -27,26 +28,23 @@ debian_suite() {
   esac
 }
 
-# mmdebstrap SUITE TARGET OPTION...: with this project's mirror and cache.
-fresh_debian_mmdebstrap() {
+fresh_debian() {
   local suite=$1 target=$2
   shift 2
-  [ "$(id -u)" -eq 0 ] || { echo "chroot: making a chroot needs root" >&2; return 1; }
   ensure_packages mmdebstrap debian-archive-keyring
-  local cache_in=() cache_out=()
+  local keep=()
   if [ -n "$chroot_cache_root" ]; then
     local cache=$chroot_cache_root/$suite
     mkdir -p "$cache"
-    # Hard links, where they can be; the lock keeps two runs from mixing.
-    local put="flock '$cache/.lock' sh -c 'for f in \"\$0\"/*.deb; do [ -e \"\$1/\${f##*/}\" ] || [ ! -e \"\$f\" ] || cp -l \"\$f\" \"\$1/\" 2>/dev/null || cp \"\$f\" \"\$1/\"; done'"
-    # Kept once the packages asked for are in, and again at the end, for
-    # what the command installed.
-    cache_in=(--skip=essential/unlink
-              --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && $put '$cache' \"\$1/var/cache/apt/archives\"")
-    cache_out=(--customize-hook="$put \"\$1/var/cache/apt/archives\" '$cache'")
+    # mmdebstrap's own way to keep the packages: in before the download, out
+    # once the packages asked for are in (so also when the command fails;
+    # what the command installs itself is not kept). A package that another
+    # run is still writing out has not its full size, so apt fetches it anew.
+    keep=(--skip=essential/unlink --setup-hook='mkdir -p "$1/var/cache/apt/archives"'
+          --setup-hook="sync-in $cache /var/cache/apt/archives" --customize-hook="sync-out /var/cache/apt/archives $cache")
   fi
   # A throwaway system needs no fsync after every package.
-  mmdebstrap --mode=root --variant=apt --dpkgopt=force-unsafe-io "${cache_in[@]}" "${cache_out[@]}" "$@" "${cache_out[@]}" \
+  mmdebstrap --mode=root --variant=apt --dpkgopt=force-unsafe-io "${keep[@]}" "$@" \
     "$suite" "$target" ${GRAVITY_MIRROR:+"$GRAVITY_MIRROR"} </dev/null
 }
 
@@ -58,35 +56,17 @@ in_fresh_debian() {
   local before=() after=()
   while [ $# -gt 0 ]; do
     case $1 in
-      --install)
-        # apt reads a .deb at its path here, and the chrooted dpkg at the same path inside.
-        if [ -f "$2" ]; then
-          local deb
-          deb=$(realpath "$2")
-          before+=(--setup-hook="mkdir -p \"\$1${deb%/*}\" && cp '$deb' \"\$1$deb\"")
-          set -- "$1" "$deb" "${@:3}"
-        fi
-        before+=(--include="$2"); shift 2 ;;
+      --install) before+=(--include="$2"); shift 2 ;;
       --tree) before+=(--customize-hook="mkdir -p \"\$1$2\" && tar -C '$root' --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -C \"\$1$2\" -xf -"); shift 2 ;;
-      --copy) before+=(--customize-hook="copy-in $2 $3"); shift 3 ;;
       --out) mkdir -p "$3"; after+=(--customize-hook="sync-out $2 $3"); shift 3 ;;
       --) shift; break ;;
       *) echo "in_fresh_debian: unknown option '$1'" >&2; return 2 ;;
     esac
   done
-  [ $# -gt 0 ] || { echo "in_fresh_debian: no command" >&2; return 2; }
-  local command env=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8
-                     DEBIAN_FRONTEND=noninteractive)
-  [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || env+=("CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL")
-  [ -z "${CTEST_PARALLEL_LEVEL:-}" ] || env+=("CTEST_PARALLEL_LEVEL=$CTEST_PARALLEL_LEVEL")
-  command=$(printf ' %q' env -i "${env[@]}" "$@")
-  echo "chroot: Debian $suite:$(printf ' %q' "$@")"
-  fresh_debian_mmdebstrap "$suite" /dev/null "${before[@]}" \
+  local command
+  command=$(printf ' %q' env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL" \
+    CTEST_PARALLEL_LEVEL="$CTEST_PARALLEL_LEVEL" "$@")
+  fresh_debian "$suite" /dev/null "${before[@]}" \
     --customize-hook="unshare --mount --pid --fork --mount-proc=\"\$1/proc\" chroot \"\$1\"$command" "${after[@]}"
-}
-
-fresh_debian_tarball() {
-  local suite
-  suite=$(debian_suite "$1") || return 1
-  fresh_debian_mmdebstrap "$suite" "$2"
 }

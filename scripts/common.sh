@@ -8,7 +8,7 @@ build_packages=(cmake make g++ pkgconf qt6-base-dev libgl-dev libgtest-dev libgm
                 libmpfr-dev clang libclang-rt-dev fonts-liberation2 fonts-paratype fonts-dejavu-core
                 desktop-file-utils appstream groff-base)
 # What scripts/orca-check adds: the screen reader, its voice and a display.
-orca_packages=(xvfb x11-utils xdotool openbox dbus-daemon dbus-bin at-spi2-core orca speech-dispatcher
+orca_packages=(xvfb x11-utils xdotool openbox dbus-daemon dbus-bin at-spi2-core libglib2.0-bin orca speech-dispatcher
                speech-dispatcher-espeak-ng espeak-ng libasound2-plugins locales procps python3)
 
 # What a cross-build for ARCH (arm64 or i386) adds: Debian's cross compiler,
@@ -19,32 +19,20 @@ cross_packages() {
     i386) echo g++-i686-linux-gnu ;;
     *) echo "Unknown processor architecture '$1' (arm64 or i386)" >&2; return 1 ;;
   esac
-  local pkg
-  for pkg in pkgconf qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev; do
-    echo "$pkg:$1"
-  done
+  printf "%s:$1\n" pkgconf qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
 }
 
-# Lets dpkg install packages of architecture ARCH next to the host's.
-ensure_architecture() {
-  [ "$1" = "$(dpkg --print-architecture)" ] && return 0
-  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
-  if [ "$(id -u)" -eq 0 ]; then
-    dpkg --add-architecture "$1"
-  else
-    echo "Packages for $1 are not enabled. Enable them with:" >&2
-    echo "  sudo dpkg --add-architecture $1" >&2
-    exit 1
-  fi
-}
-
-# Installs the missing packages when root; otherwise prints the line that would.
+# Installs the missing packages when root; otherwise prints the lines that
+# would. A package of another processor (pkgconf:arm64) has dpkg install
+# that processor's packages next to the host's.
 ensure_packages() {
-  local missing=() pkg
+  local missing=() pkg arch archs
   for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  archs=$(printf '%s\n' "${missing[@]}" | sed -n 's/.*://p' | sort -u |
+          grep -vxF "$(dpkg --print-architecture; dpkg --print-foreign-architectures)" || true)
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
@@ -52,10 +40,12 @@ ensure_packages() {
     # a lock on apt's lists folder, which apt itself does not lock this way.
     (
       flock 9
+      for arch in $archs; do dpkg --add-architecture "$arch"; done
       apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"
     ) 9</var/lib/apt/lists </dev/null
   else
     echo "Missing packages. Install them with:" >&2
+    for arch in $archs; do echo "  sudo dpkg --add-architecture $arch" >&2; done
     echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
@@ -64,9 +54,28 @@ ensure_packages() {
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
+# The program to run: GRAVITY_BIN, such as the installed one, or else this
+# tree's, built (with what building needs).
+build_program() {
+  [ -z "${GRAVITY_BIN:-}" ] || return 0
+  ensure_packages "${build_packages[@]}"
+  build_preset default gravity
+  export GRAVITY_BIN=$root/build/default/app/gravity
+}
+
 # Configures and builds a preset (default unless named), optionally only some targets.
 build_preset() {
   local preset=$1
   shift
   (cd "$root" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" "${@/#/--target=}")
+}
+
+# Runs COMMAND until it succeeds, every tenth of a second for at most SECONDS.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }

@@ -1,19 +1,16 @@
 # A virtual display with a window manager, for looking at the real window.
-# Sourced after common.sh. start_session PROGRAM sets DISPLAY, app_pid and
-# win (the program's window); start_desktop starts the display and the
-# window manager, start_program then the program, and start_display only
-# starts the display.
-# Everything they start is ended on exit, before whatever the sourcing
-# script's own EXIT trap did.
+# Sourced after common.sh: start_display starts the display (DISPLAY),
+# start_desktop it and the window manager, start_program PROGRAM then the
+# program (app_pid, and win, its window), start_session PROGRAM both. What
+# they start ends on exit, before the sourcing script's own EXIT trap runs.
 # GRAVITY_LOCALE chooses the program's regional settings (uk_UA.UTF-8).
 
 session_dir=$(mktemp -d)
 session_pids=()
 
 end_session() {
-  local pid
-  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  kill "${session_pids[@]}" 2>/dev/null || true
+  wait "${session_pids[@]}" 2>/dev/null || true
   rm -rf "$session_dir"
 }
 session_prev_exit=$(trap -p EXIT)
@@ -24,25 +21,19 @@ trap 'end_session; [ -z "$session_prev_exit" ] || eval "${session_prev_exit/#tra
 start_display() {
   Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp 3>"$session_dir/display" 2>/dev/null &
   session_pids+=($!)
-  local i
-  for i in $(seq 100); do [ -s "$session_dir/display" ] && break; sleep 0.1; done
-  [ -s "$session_dir/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  wait_for 10 test -s "$session_dir/display" || { echo "Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$(head -n 1 "$session_dir/display")"
 }
 
 # The display and its window manager.
 start_desktop() {
   start_display
-  local i
   openbox >/dev/null 2>&1 &
   session_pids+=($!)
   # A window mapped while the manager is still taking over is never shown.
-  for i in $(seq 600); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
-  [ "$i" -lt 600 ] || { echo "The window manager did not start" >&2; exit 1; }
+  wait_for 60 window_manager_ready || { echo "The window manager did not start" >&2; exit 1; }
 }
+window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 start_session() {
   start_desktop
@@ -51,17 +42,11 @@ start_session() {
 
 # PROGRAM on the desktop already started; sets app_pid and win.
 start_program() {
-  local i
   # A Ukrainian classroom's regional settings: the comma as decimal separator.
   LC_ALL=${GRAVITY_LOCALE:-uk_UA.UTF-8} "$@" 2>"$session_dir/app.log" &
   app_pid=$!
   session_pids=("$app_pid" "${session_pids[@]}")
-  win=
-  for i in $(seq 600); do
-    win=$(xdotool search --onlyvisible --pid "$app_pid" --name . 2>/dev/null | head -n 1) || true
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
+  win=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app_pid" --name . 2>/dev/null | head -n 1) || true
   [ -n "$win" ] || { cat "$session_dir/app.log" >&2; echo "The program's window did not appear" >&2; exit 1; }
   timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
   sleep 1
