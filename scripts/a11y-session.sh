@@ -15,9 +15,8 @@ in_private_session() {
   export GRAVITY_A11Y_SESSION=1
   local ns=(unshare --pid --kill-child --mount-proc)
   [ "$(id -u)" -eq 0 ] || ns+=(--map-current-user)
-  # In a chroot only root may make one. A user there, as in autopkgtest's
-  # testbed, relies on whoever made the chroot (autopkgtest runs each test
-  # in a PID namespace of its own).
+  # In a chroot only root may make them; a user there, as in autopkgtest's
+  # testbed, relies on its maker (autopkgtest runs each test in its own).
   "${ns[@]}" true 2>/dev/null || ns=()
   exec "${ns[@]}" dbus-run-session -- "$0" "$@" </dev/null
 }

@@ -29,23 +29,19 @@ debian_suite() {
 }
 
 fresh_debian() {
-  local suite=$1 target=$2
-  shift 2
   ensure_packages mmdebstrap debian-archive-keyring
-  local keep=()
+  local keep=() cache=$chroot_cache_root/$1
   if [ -n "$chroot_cache_root" ]; then
-    local cache=$chroot_cache_root/$suite
     mkdir -p "$cache"
-    # mmdebstrap's own way to keep the packages: in before the download, out
-    # once the packages asked for are in (so also when the command fails;
-    # what the command installs itself is not kept). A package that another
-    # run is still writing out has not its full size, so apt fetches it anew.
+    # mmdebstrap's own way: in before the download, out once the packages asked
+    # for are in (also when the command then fails; what it installs itself is
+    # not kept). apt fetches anew a package that another run is writing out.
     keep=(--skip=essential/unlink --setup-hook='mkdir -p "$1/var/cache/apt/archives"'
           --setup-hook="sync-in $cache /var/cache/apt/archives" --customize-hook="sync-out /var/cache/apt/archives $cache")
   fi
   # A throwaway system needs no fsync after every package.
-  mmdebstrap --mode=root --variant=apt --dpkgopt=force-unsafe-io "${keep[@]}" "$@" \
-    "$suite" "$target" ${GRAVITY_MIRROR:+"$GRAVITY_MIRROR"} </dev/null
+  mmdebstrap --mode=root --variant=apt --dpkgopt=force-unsafe-io "${keep[@]}" "${@:3}" \
+    "$1" "$2" ${GRAVITY_MIRROR:+"$GRAVITY_MIRROR"} </dev/null
 }
 
 in_fresh_debian() {

@@ -22,9 +22,8 @@ cross_packages() {
   printf "%s:$1\n" pkgconf qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
 }
 
-# Installs the missing packages when root; otherwise prints the lines that
-# would. A package of another processor (pkgconf:arm64) has dpkg install
-# that processor's packages next to the host's.
+# Installs the missing packages when root, and another processor's (pkgconf:arm64)
+# beside the host's; otherwise prints the lines that would.
 ensure_packages() {
   local missing=() pkg arch archs
   for pkg in "$@"; do
@@ -59,22 +58,19 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 build_program() {
   [ -z "${GRAVITY_BIN:-}" ] || return 0
   ensure_packages "${build_packages[@]}"
-  build_preset default gravity
+  build_default gravity
   export GRAVITY_BIN=$root/build/default/app/gravity
 }
 
-# Configures and builds a preset (default unless named), optionally only some targets.
-build_preset() {
-  local preset=$1
-  shift
-  (cd "$root" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" "${@/#/--target=}")
+# Configures and builds the optimised preset, default, or only TARGETs of it.
+build_default() {
+  (cd "$root" && cmake --preset default >/dev/null && cmake --build --preset default "${@/#/--target=}")
 }
 
 # Runs COMMAND until it succeeds, every tenth of a second for at most SECONDS.
 wait_for() {
   local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
+  until "${@:2}"; do
     [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.1
   done

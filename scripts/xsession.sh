@@ -53,8 +53,4 @@ start_program() {
 }
 
 # Saves the window with its frame as a PNG.
-shoot() {
-  local frame
-  frame=$(xwininfo -children -id "$win" | awk '/Parent window id/ {print $4}')
-  import -window "${frame:-$win}" "$1"
-}
+shoot() { import -frame -window "$win" "$1"; }
