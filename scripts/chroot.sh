@@ -30,17 +30,22 @@ debian_suite() {
 
 fresh_debian() {
   ensure_packages mmdebstrap debian-archive-keyring
-  local keep=() cache=$chroot_cache_root/$1
+  local cache_in=() cache_out=()
   if [ -n "$chroot_cache_root" ]; then
+    local cache=$chroot_cache_root/$1
     mkdir -p "$cache"
-    # mmdebstrap's own way: in before the download, out once the packages asked
-    # for are in (also when the command then fails; what it installs itself is
-    # not kept). apt fetches anew a package that another run is writing out.
-    keep=(--skip=essential/unlink --setup-hook='mkdir -p "$1/var/cache/apt/archives"'
-          --setup-hook="sync-in $cache /var/cache/apt/archives" --customize-hook="sync-out /var/cache/apt/archives $cache")
+    # Hard links, where they can be; the lock keeps two runs from mixing.
+    # (mmdebstrap's sync-in and sync-out hooks fail when another run writes
+    # the cache meanwhile, and copy all of it twice.)
+    local put="flock '$cache/.lock' sh -c 'for f in \"\$0\"/*.deb; do [ -e \"\$1/\${f##*/}\" ] || [ ! -e \"\$f\" ] || cp -l \"\$f\" \"\$1/\" 2>/dev/null || cp \"\$f\" \"\$1/\"; done'"
+    # Kept once the packages asked for are in, and again at the end, for
+    # what the command installed.
+    cache_in=(--skip=essential/unlink
+              --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && $put '$cache' \"\$1/var/cache/apt/archives\"")
+    cache_out=(--customize-hook="$put \"\$1/var/cache/apt/archives\" '$cache'")
   fi
   # A throwaway system needs no fsync after every package.
-  mmdebstrap --mode=root --variant=apt --dpkgopt=force-unsafe-io "${keep[@]}" "${@:3}" \
+  mmdebstrap --mode=root --variant=apt --dpkgopt=force-unsafe-io "${cache_in[@]}" "${cache_out[@]}" "${@:3}" "${cache_out[@]}" \
     "$1" "$2" ${GRAVITY_MIRROR:+"$GRAVITY_MIRROR"} </dev/null
 }
 
