@@ -52,5 +52,5 @@ start_program() {
   sleep 1
 }
 
-# Saves the window with its frame as a PNG.
-shoot() { import -frame -window "$win" "$1"; }
+# Saves the window with its frame as a PNG, with any dialog over it.
+shoot() { import -frame -screen -window "$win" "$1"; }
