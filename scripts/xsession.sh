@@ -28,12 +28,12 @@ start_display() {
 # The display and its window manager.
 start_desktop() {
   start_display
-  openbox >/dev/null 2>&1 &
+  # A window mapped while the manager is still taking over is never shown:
+  # the program starts once openbox runs its startup command, after that.
+  openbox --startup "touch $session_dir/desktop-ready" >/dev/null 2>&1 &
   session_pids+=($!)
-  # A window mapped while the manager is still taking over is never shown.
-  wait_for 60 window_manager_ready || { echo "The window manager did not start" >&2; exit 1; }
+  wait_for 60 test -e "$session_dir/desktop-ready" || { echo "The window manager did not start" >&2; exit 1; }
 }
-window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 start_session() {
   start_desktop
