@@ -8,7 +8,7 @@ build_packages=(cmake make g++ pkgconf qt6-base-dev libgl-dev libgtest-dev libgm
                 libmpfr-dev clang libclang-rt-dev fonts-liberation2 fonts-paratype fonts-dejavu-core
                 desktop-file-utils appstream groff-base)
 # What scripts/orca-check adds: the screen reader, its voice and a display.
-orca_packages=(xvfb x11-utils xdotool openbox dbus-daemon dbus-bin at-spi2-core libglib2.0-bin orca speech-dispatcher
+orca_packages=(xvfb xdotool openbox dbus-daemon dbus-bin at-spi2-core libglib2.0-bin orca speech-dispatcher
                speech-dispatcher-espeak-ng espeak-ng libasound2-plugins locales procps python3)
 
 # What a cross-build for ARCH (arm64 or i386) adds: Debian's cross compiler,

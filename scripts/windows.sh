@@ -21,7 +21,7 @@ windows_deps=
 # (The host's Qt gives moc, uic and rcc; python3 reads the shortcut's target.)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev m4 autoconf automake libtool pkgconf
                   ninja-build cmake qt6-base-dev qt6-base-dev-tools fonts-liberation2 fonts-paratype
-                  fonts-dejavu-core fonts-wine zip xvfb openbox xdotool x11-utils xclip imagemagick python3)
+                  fonts-dejavu-core fonts-wine zip xvfb openbox xdotool xclip imagemagick python3)
 
 windows_sources=(qt6-base gmp mpfr4 googletest)
 
@@ -293,13 +293,11 @@ windows_lesson_by_keys() {
 # through the clipboard, which Wine shares with the X display. The lesson
 # keeps the focus off the screen, so its context menu selects and copies.
 windows_read_screen() {
-  local win=$1 x y
-  read -r x y < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
   # Below the screen's two lines on the first tab (page at 2, 27; screen at 418, 240).
-  x=$((x + 2 + 418 + 30)) y=$((y + 27 + 240 + 100))
-  xdotool mousemove "$x" "$y" click 3; sleep 0.7
+  local at=(--window "$1" $((2 + 418 + 30)) $((27 + 240 + 100)))
+  xdotool mousemove "${at[@]}" click 3; sleep 0.7
   xdotool key Up Return; sleep 0.5     # Select All, the menu's last item
-  xdotool mousemove "$x" "$y" click 3; sleep 0.7
+  xdotool mousemove "${at[@]}" click 3; sleep 0.7
   xdotool key Down Return; sleep 0.5   # Copy, its first
   timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
 }
