@@ -270,17 +270,13 @@ windows_folder() {
 # windows_lesson_by_keys WINDOW: Start, then Next to the end, typing the
 # mass 10 into the input dialog, all with the keyboard.
 windows_lesson_by_keys() {
-  local win=$1 dialog= key
+  local win=$1 dialog key
   timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
   sleep 1
   xdotool key F9; sleep 0.5
   xdotool key F7; sleep 0.5
   xdotool key F7
-  for _ in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --name '^Введіть число$' 2>/dev/null | head -n 1) || true
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
+  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Введіть число$' 2>/dev/null | head -n 1) || true
   [ -n "$dialog" ] || { echo "The input dialog did not open" >&2; return 1; }
   timeout 5 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
   sleep 0.5
