@@ -1,59 +1,67 @@
 #include "announcement.h"
 
-#include <QStringList>
-
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace {
 const char* const kNames[] = {"g", "m", "F"};
 
+// Without the blanks at either end, as the listing indents and the cells pad.
+std::string Trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\n\r\f\v";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
 // Parts read as sentences: a full stop between two, unless the first ends
 // in a mark of its own, as a Pascal statement does.
-QString Join(const QStringList& parts) {
-  QString text;
-  for (const QString& part : parts) {
-    if (part.isEmpty()) continue;
-    if (!text.isEmpty()) text += QStringView(u".;:").contains(text.back()) ? u" " : u". ";
+std::string Join(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!text.empty()) text += std::string_view(".;:").find(text.back()) != std::string_view::npos ? " " : ". ";
     text += part;
   }
   return text;
 }
 
-QString LinePart(int number, const ListingLine& line) {
-  return QStringLiteral("Рядок %1: %2").arg(number).arg(line(number).trimmed());
+std::string LinePart(int number, const ListingLine& line) {
+  return "Рядок " + std::to_string(number) + ": " + Trimmed(line(number));
 }
 
-QString CellPart(const Lesson& before, const Lesson& after, std::size_t i) {
+std::string CellPart(const LessonState& before, const LessonState& after, std::size_t i) {
   const Cell& now = after.cells[i];
   if (now.role == Role::Rest || now == before.cells[i]) return {};
-  const QString what = now.role == Role::Written ? QStringLiteral("запис") : QStringLiteral("читання");
-  return QLatin1String(kNames[i]) + u' ' + what + u' ' + now.text.trimmed();
+  const char* what = now.role == Role::Written ? "запис" : "читання";
+  return std::string(kNames[i]) + ' ' + what + ' ' + Trimmed(now.text);
 }
 
 // What the program printed with this press: the lines it appended, or the
 // whole screen when it started it afresh.
-QString ScreenPart(const QStringList& before, const QStringList& after) {
-  if (after == before || after.isEmpty()) return {};
+std::string ScreenPart(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  if (after == before || after.empty()) return {};
   const bool appended = before.size() <= after.size() && std::equal(before.begin(), before.end(), after.begin());
-  QStringList lines;
-  for (qsizetype i = appended ? before.size() : 0; i < after.size(); ++i) lines << after[i].trimmed();
-  return QStringLiteral("Екран: ") + Join(lines);
+  std::vector<std::string> lines;
+  for (std::size_t i = appended ? before.size() : 0; i < after.size(); ++i) lines.push_back(Trimmed(after[i]));
+  return "Екран: " + Join(lines);
 }
 }  // namespace
 
-QString Announcement(Command press, const Lesson& before, const Lesson& after, const ListingLine& line) {
+std::string Announcement(Command press, const LessonState& before, const LessonState& after, const ListingLine& line) {
   switch (press) {
     case Command::Stop:
       // Stop always resets, also a lesson already at rest.
-      return QStringLiteral("Урок скинуто");
+      return "Урок скинуто";
     case Command::Back: {
       if (after == before) return {};
-      QString where;
+      std::string where;
       if (after.litLine) where = LinePart(after.litLine, line);
-      else if (after.startEnabled) where = QStringLiteral("Програму не запущено");
-      else if (after.nextEnabled) where = QStringLiteral("Програму запущено, жоден рядок ще не виконано");
-      else where = QStringLiteral("Програму завершено");
-      return Join({QStringLiteral("Крок назад"), where});
+      else if (after.startEnabled) where = "Програму не запущено";
+      else if (after.nextEnabled) where = "Програму запущено, жоден рядок ще не виконано";
+      else where = "Програму завершено";
+      return Join({"Крок назад", where});
     }
     case Command::Start:
     case Command::Next:
@@ -61,11 +69,11 @@ QString Announcement(Command press, const Lesson& before, const Lesson& after, c
       break;
   }
   if (after == before) return {};
-  QStringList parts;
-  if (before.startEnabled && !after.startEnabled) parts << QStringLiteral("Програму запущено");
-  if (after.litLine && after.litLine != before.litLine) parts << LinePart(after.litLine, line);
-  for (std::size_t i = 0; i < after.cells.size(); ++i) parts << CellPart(before, after, i);
-  parts << ScreenPart(before.screen, after.screen);
-  if (before.nextEnabled && !after.nextEnabled && !after.startEnabled) parts << QStringLiteral("Програму завершено");
+  std::vector<std::string> parts;
+  if (before.startEnabled && !after.startEnabled) parts.push_back("Програму запущено");
+  if (after.litLine && after.litLine != before.litLine) parts.push_back(LinePart(after.litLine, line));
+  for (std::size_t i = 0; i < after.cells.size(); ++i) parts.push_back(CellPart(before, after, i));
+  parts.push_back(ScreenPart(before.screen, after.screen));
+  if (before.nextEnabled && !after.nextEnabled && !after.startEnabled) parts.push_back("Програму завершено");
   return Join(parts);
 }

@@ -2,14 +2,13 @@
 // press changed in the lesson, for a learner who cannot see the window.
 #pragma once
 
-#include <QString>
-
 #include <functional>
+#include <string>
 
 #include "lesson.h"
 
 // The text of a line of the listing, by its number.
-using ListingLine = std::function<QString(int line)>;
+using ListingLine = std::function<std::string(int line)>;
 
 // The announcement of a press (Start, Next, Stop or Back; Forward is one of
 // the first two) that took the lesson from `before` to `after`: the line
@@ -17,4 +16,4 @@ using ListingLine = std::function<QString(int line)>;
 // what the screen newly shows, and that the program started, ended, went a
 // step back or was reset. Empty when the press changed nothing; a cell
 // whose part in the statement and value stay as they were is not named.
-QString Announcement(Command press, const Lesson& before, const Lesson& after, const ListingLine& line);
+std::string Announcement(Command press, const LessonState& before, const LessonState& after, const ListingLine& line);

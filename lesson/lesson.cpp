@@ -7,14 +7,73 @@
 Lesson TheLesson;
 
 namespace {
-// The number library speaks UTF-16 strings; the lesson speaks QString.
-QString Format(const char16_t* pattern, double value) {
-  return QString::fromStdU16String(FormatByPattern(pattern, value));
+// The number library speaks UTF-16; the lesson speaks UTF-8. Malformed
+// UTF-8 (which no toolkit hands over) becomes U+FFFD, so it is still no number.
+std::u16string Utf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+    char32_t code = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+    bool valid = length != 0 && i + length <= text.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next >> 6) == 0x2;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= kLeast[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    if (!valid) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+    i += length;
+  }
+  return out;
 }
 
-double ReadMass(const QString& text) { return StoreDouble(TextToNumber(text.toStdU16String())); }
+// What FormatByPattern gives is digits, signs, "E" and the separator; the
+// separator may be any character, so it is encoded in full.
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t code = text[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+    else if (code >= 0xD800 && code <= 0xDFFF)
+      code = 0xFFFD;
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
 
-const QString kPrompt = QStringLiteral("Введіть масу: ");
+std::string Format(std::u16string_view pattern, double value) { return Utf8(FormatByPattern(pattern, value)); }
+
+double ReadMass(const std::string& text) { return StoreDouble(TextToNumber(Utf16(text))); }
+
+const std::string kPrompt = "Введіть масу: ";
 
 void SetRoles(std::array<Cell, 3>& cells, Role g, Role m, Role f) {
   cells[Lesson::G].role = g;
@@ -23,50 +82,35 @@ void SetRoles(std::array<Cell, 3>& cells, Role g, Role m, Role f) {
 }
 }  // namespace
 
-bool Lesson::operator==(const Lesson& other) const {
-  return StepNo == other.StepNo && Mass == other.Mass && Force == other.Force && litLine == other.litLine &&
-         cells == other.cells && screen == other.screen && startEnabled == other.startEnabled &&
-         nextEnabled == other.nextEnabled;
-}
-
-void Lesson::Remember() {
-  Lesson before = *this;
-  before.history_.clear();
-  history_.push_back(std::move(before));
-}
-
 void Lesson::Back() {
   if (history_.empty()) return;
-  std::vector<Lesson> earlier = std::move(history_);
-  Lesson last = std::move(earlier.back());
-  earlier.pop_back();
-  *this = std::move(last);
-  history_ = std::move(earlier);
+  static_cast<LessonState&>(*this) = std::move(history_.back());
+  history_.pop_back();
 }
 
 void Lesson::Start() {
-  Remember();
+  history_.push_back(*this);
   StepNo = 0;
   startEnabled = false;
   nextEnabled = true;
   // A fixed text with a comma, whatever the decimal separator.
-  cells[G] = {QStringLiteral("9,81"), Role::Written};
+  cells[G] = {"9,81", Role::Written};
 }
 
 void Lesson::Next(const AskText& ask) {
-  Remember();
+  history_.push_back(*this);
   StepNo = StepNo + 1;
   if (StepNo == 1) {
     litLine = 5;
     cells[G].role = Role::Rest;
-    screen.append(kPrompt);
+    screen.push_back(kPrompt);
   }
   if (StepNo == 2) {
     litLine = 6;
-    Mass = ReadMass(ask(QStringLiteral("Введіть число"), QStringLiteral("Введіть масу"), QString()));
+    Mass = ReadMass(ask("Введіть число", "Введіть масу", std::string()));
     cells[M] = {Format(u"0.###", Mass), Role::Written};
     // The echo is the cell's rounded value, not the typed text, as a console would show it.
-    screen = QStringList{kPrompt + cells[M].text};
+    screen = {kPrompt + cells[M].text};
   }
   if (StepNo == 3) {
     litLine = 7;
@@ -77,7 +121,7 @@ void Lesson::Next(const AskText& ask) {
   }
   if (StepNo == 4) {
     litLine = 8;
-    screen.append(QStringLiteral("Сила тяжіння: ") + Format(u"#.#####", Force));
+    screen.push_back("Сила тяжіння: " + Format(u"#.#####", Force));
     SetRoles(cells, Role::Rest, Role::Rest, Role::Read);
   }
   if (StepNo == 5) {
@@ -94,36 +138,48 @@ void Lesson::Stop() {
   nextEnabled = false;
   litLine = 0;
   // The m cell gets three blanks, not the five of its start-up text.
-  cells = {Cell{QStringLiteral("   ?!")}, Cell{QStringLiteral("   ?!")}, Cell{QStringLiteral("        ?!")}};
+  cells = {Cell{"   ?!"}, Cell{"   ?!"}, Cell{"        ?!"}};
   screen.clear();
 }
 
 namespace {
-const struct {
-  QKeyCombination key;
-  Command command;
-} kKeys[] = {
-    {Qt::Key_F9, Command::Start},
-    {Qt::CTRL | Qt::Key_F9, Command::Start},
-    {Qt::Key_F5, Command::Start},
-    {Qt::Key_F7, Command::Next},
-    {Qt::Key_F8, Command::Next},
-    {Qt::CTRL | Qt::Key_F2, Command::Stop},
-    {Qt::Key_Escape, Command::Stop},
-    {Qt::Key_PageDown, Command::Forward},
-    {Qt::Key_PageUp, Command::Back},
-    {Qt::SHIFT | Qt::Key_F8, Command::Back},
+constexpr KeyBinding kKeys[] = {
+    {{Key::F9}, Command::Start, "F9"},
+    {{Key::F9, true}, Command::Start, "Ctrl+F9"},
+    {{Key::F5}, Command::Start, "F5"},
+    {{Key::F7}, Command::Next, "F7"},
+    {{Key::F8}, Command::Next, "F8"},
+    {{Key::F2, true}, Command::Stop, "Ctrl+F2"},
+    {{Key::Escape}, Command::Stop, "Esc"},
+    {{Key::PageDown}, Command::Forward, "Page Down"},
+    {{Key::PageUp}, Command::Back, "Page Up"},
+    {{Key::F8, false, true}, Command::Back, "Shift+F8"},
 };
 }  // namespace
 
-std::optional<Command> CommandFor(QKeyCombination key) {
-  const QKeyCombination plain(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key());
-  for (const auto& row : kKeys)
-    if (row.key == plain) return row.command;
+std::span<const KeyBinding> KeyBindings() { return kKeys; }
+
+std::optional<Command> CommandFor(const Keystroke& stroke) {
+  for (const KeyBinding& row : kKeys)
+    if (row.stroke == stroke) return row.command;
   return std::nullopt;
 }
 
-std::optional<Command> PressFor(Command command, const Lesson& lesson) {
+std::string KeyNames(Command command) {
+  std::vector<std::string_view> names;
+  for (const KeyBinding& row : kKeys) {
+    const bool forward = row.command == Command::Forward && (command == Command::Start || command == Command::Next);
+    if (row.command == command || forward) names.push_back(row.name);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) text += i + 1 == names.size() ? " або " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+std::optional<Command> PressFor(Command command, const LessonState& lesson) {
   switch (command) {
     case Command::Start:
       if (lesson.startEnabled) return Command::Start;

@@ -1,17 +1,18 @@
 // The walk-through of the sample program as a value: what every press
-// changes, kept apart from the window that shows it. Start loads g, each
+// changes, kept apart from any window that shows it. Start loads g, each
 // Next executes one statement of lines 5 to 8 and a fifth ends the program,
-// Stop resets, Back undoes the last Start or Next of the run.
+// Stop resets, Back undoes the last Start or Next of the run. Standard C++
+// only: the Qt window and the web page render the same lesson. Texts are
+// UTF-8.
 #pragma once
-
-#include <QKeyCombination>
-#include <QString>
-#include <QStringList>
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // What a memory cell shows of the statement being executed.
@@ -23,17 +24,19 @@ enum class Role {
 };
 
 struct Cell {
-  QString text;
+  std::string text;
   Role role = Role::Rest;
   bool operator==(const Cell&) const = default;
 };
 
 // Asks the learner for a text, as the input dialog does: the caption, the
 // prompt and the text the field starts with. Returns what was entered.
-using AskText = std::function<QString(const QString& caption, const QString& prompt, const QString& defaultText)>;
+using AskText =
+    std::function<std::string(const std::string& caption, const std::string& prompt, const std::string& defaultText)>;
 
-class Lesson {
- public:
+// What the lesson holds and shows at one moment: the walk-through's
+// variables, the lit line, the cells, the screen and the buttons.
+struct LessonState {
   // cells[G], cells[M], cells[F]: the g, m and F cells.
   enum Variable : std::size_t { G, M, F };
 
@@ -44,12 +47,18 @@ class Lesson {
   double Force = 0;   // F; written only by a successful product step
 
   int litLine = 0;  // the executing line of the listing, 5 to 8; 0 for none
-  std::array<Cell, 3> cells{Cell{QStringLiteral("   ?!")}, Cell{QStringLiteral("     ?!")},
-                            Cell{QStringLiteral("        ?!")}};
-  QStringList screen;  // the lines the program has printed
+  std::array<Cell, 3> cells{Cell{"   ?!"}, Cell{"     ?!"}, Cell{"        ?!"}};
+  std::vector<std::string> screen;  // the lines the program has printed
   bool startEnabled = true;
   bool nextEnabled = false;
 
+  bool operator==(const LessonState&) const = default;
+};
+
+// The lesson: its state and the presses, with the states of the run that
+// Back returns to.
+class Lesson : public LessonState {
+ public:
   // The presses, as their buttons' handlers make them. Errors are not
   // caught: they end the step where they arise, and what was done before
   // stays done. Start and Next first remember the lesson as it was, so that
@@ -59,27 +68,56 @@ class Lesson {
   void Stop();
   void Back();
 
+  // The states before each Start or Next of the run, oldest first.
+  const std::vector<LessonState>& History() const { return history_; }
+
   // Equal when they hold and show the same; how each got there (the steps
   // Back could undo) is not part of the value.
-  bool operator==(const Lesson& other) const;
+  bool operator==(const Lesson& other) const {
+    return static_cast<const LessonState&>(*this) == static_cast<const LessonState&>(other);
+  }
 
  private:
-  void Remember();
-
-  std::vector<Lesson> history_;  // one per Start or Next of the run, oldest first
+  std::vector<LessonState> history_;
 };
 
 // The one lesson of the process: it lives outside the window, as long as the process.
 extern Lesson TheLesson;
 
-// The lesson's keys. Forward is a remote's "next slide": Start while idle,
-// Next while running.
+// The lesson's commands. Forward is a remote's "next slide": Start while
+// idle, Next while running.
 enum class Command { Start, Next, Stop, Forward, Back };
 
-// The command of a key: those of a Pascal IDE's debugger and of a presenter
-// remote. Page Up and Page Down on the number pad are the same keys.
-std::optional<Command> CommandFor(QKeyCombination key);
+// The keys the lesson knows, whatever the toolkit calls them.
+enum class Key { F2, F5, F7, F8, F9, Escape, PageUp, PageDown };
+
+// A key with the modifiers held; `other` is any modifier but Ctrl and Shift
+// (Alt, the logo key). The number pad's Page Up and Page Down are the same keys.
+struct Keystroke {
+  Key key;
+  bool ctrl = false;
+  bool shift = false;
+  bool other = false;
+  bool operator==(const Keystroke&) const = default;
+};
+
+// The keys' table: those of a Pascal IDE's debugger and of a presenter
+// remote, each with the name its button's tooltip gives it.
+struct KeyBinding {
+  Keystroke stroke;
+  Command command;
+  std::string_view name;
+};
+std::span<const KeyBinding> KeyBindings();
+
+// The command of a keystroke, if it has one.
+std::optional<Command> CommandFor(const Keystroke& stroke);
+
+// The names of the keys that make a command's press, in the table's order,
+// as a tooltip lists them: "F9, Ctrl+F9, F5 або Page Down". Forward's keys
+// count for Start and for Next.
+std::string KeyNames(Command command);
 
 // The press a command makes in this state: Forward becomes Start or Next,
 // and a command whose button is disabled makes none.
-std::optional<Command> PressFor(Command command, const Lesson& lesson);
+std::optional<Command> PressFor(Command command, const LessonState& lesson);

@@ -2,9 +2,8 @@
 // whole lessons press by press, failed and repeated presses, and steps back.
 #include <gtest/gtest.h>
 
-#include <QString>
-
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "announcement.h"
@@ -13,12 +12,12 @@
 
 namespace {
 // The listing's lines 5 to 8 as the window shows them, leading blanks included.
-QString Listing(int line) {
+std::string Listing(int line) {
   switch (line) {
-    case 5: return QStringLiteral("   Write('Введіть масу: ');");
-    case 6: return QStringLiteral("   ReadLn(m);");
-    case 7: return QStringLiteral("   F:=m*g;");
-    case 8: return QStringLiteral("   WriteLn('Сила тяжіння: ',F:0:4);");
+    case 5: return "   Write('Введіть масу: ');";
+    case 6: return "   ReadLn(m);";
+    case 7: return "   F:=m*g;";
+    case 8: return "   WriteLn('Сила тяжіння: ',F:0:4);";
   }
   throw std::logic_error("no lit line " + std::to_string(line));
 }
@@ -38,9 +37,9 @@ class AnnouncementTest : public ::testing::Test {
     for (size_t i = 0; i < presses.size(); ++i) {
       const Press& press = presses[i];
       const Lesson before = lesson;
-      const AskText ask = [&](const QString&, const QString&, const QString&) {
+      const AskText ask = [&](const std::string&, const std::string&, const std::string&) {
         if (!press.typed) throw std::logic_error("the dialog opened unasked");
-        return QString::fromUtf8(press.typed);
+        return std::string(press.typed);
       };
       switch (press.command) {
         case Command::Start: lesson.Start(); break;
@@ -49,7 +48,7 @@ class AnnouncementTest : public ::testing::Test {
         case Command::Back: lesson.Back(); break;
         case Command::Forward: FAIL() << "Forward reaches the lesson as Start or Next";
       }
-      EXPECT_EQ(Announcement(press.command, before, lesson, Listing).toStdString(), press.said) << "press " << i;
+      EXPECT_EQ(Announcement(press.command, before, lesson, Listing), press.said) << "press " << i;
     }
   }
 
@@ -119,7 +118,7 @@ TEST_F(AnnouncementTest, AfterAFailedInputTheProductReadsTheOldMass) {
       {Next, nullptr, "Рядок 5: Write('Введіть масу: '); Екран: Введіть масу:"},
   });
   // The failed step is announced by its error box; the lesson is left as the step left it.
-  const AskText abc = [](const QString&, const QString&, const QString&) { return QStringLiteral("abc"); };
+  const AskText abc = [](const std::string&, const std::string&, const std::string&) { return std::string("abc"); };
   EXPECT_THROW(lesson.Next(abc), NumberError);
   // The next press announces only what it changed: line 7 after line 6, the
   // m cell read as it shows ("?!"), and a product of the earlier mass, 0.
@@ -137,30 +136,30 @@ TEST_F(AnnouncementTest, WhatKeepsItsPartIsNotNamed) {
   before.nextEnabled = true;
   before.StepNo = 3;
   before.litLine = 7;
-  before.cells[Lesson::F] = {QStringLiteral("98,1"), Role::Written};
-  before.cells[Lesson::G] = {QStringLiteral("9,81"), Role::Rest};
+  before.cells[Lesson::F] = {"98,1", Role::Written};
+  before.cells[Lesson::G] = {"9,81", Role::Rest};
   Lesson after = before;
   after.litLine = 8;
-  after.cells[Lesson::G].text = QStringLiteral("1");
-  EXPECT_EQ(Announcement(Next, before, after, Listing).toStdString(), "Рядок 8: WriteLn('Сила тяжіння: ',F:0:4);");
+  after.cells[Lesson::G].text = "1";
+  EXPECT_EQ(Announcement(Next, before, after, Listing), "Рядок 8: WriteLn('Сила тяжіння: ',F:0:4);");
   // The same part with a new value is named again.
-  after.cells[Lesson::F].text = QStringLiteral("5");
-  EXPECT_EQ(Announcement(Next, before, after, Listing).toStdString(),
+  after.cells[Lesson::F].text = "5";
+  EXPECT_EQ(Announcement(Next, before, after, Listing),
             "Рядок 8: WriteLn('Сила тяжіння: ',F:0:4); F запис 5");
   // A line that stays lit is not named again.
   Lesson sameLine = before;
-  sameLine.cells[Lesson::F].text = QStringLiteral("5");
-  EXPECT_EQ(Announcement(Next, before, sameLine, Listing).toStdString(), "F запис 5");
+  sameLine.cells[Lesson::F].text = "5";
+  EXPECT_EQ(Announcement(Next, before, sameLine, Listing), "F запис 5");
   // A press that changed nothing says nothing.
-  EXPECT_EQ(Announcement(Next, before, before, Listing).toStdString(), "");
+  EXPECT_EQ(Announcement(Next, before, before, Listing), "");
 }
 
 TEST_F(AnnouncementTest, AScreenStartedAfreshIsReadWhole) {
   Lesson before;
-  before.screen = QStringList{QStringLiteral("Введіть масу: ")};
+  before.screen = {"Введіть масу: "};
   Lesson after = before;
-  after.screen = QStringList{QStringLiteral("Введіть масу: 10"), QStringLiteral("Сила тяжіння: 98,1")};
-  EXPECT_EQ(Announcement(Next, before, after, Listing).toStdString(),
+  after.screen = {"Введіть масу: 10", "Сила тяжіння: 98,1"};
+  EXPECT_EQ(Announcement(Next, before, after, Listing),
             "Екран: Введіть масу: 10. Сила тяжіння: 98,1");
 }
 }  // namespace

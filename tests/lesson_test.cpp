@@ -1,66 +1,66 @@
 // The walk-through on the lesson value alone, with no window and no
 // dialog: each press, the failed steps, the step back and the keys.
-#include <QTest>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
-#include <typeinfo>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "lesson.h"
 #include "numbers.h"
 
 namespace {
-QString Text(const Lesson& l) {
-  const auto cell = [](const Cell& c) {
-    static const char* const roles[] = {"rest", "written", "read", "operand"};
-    return QStringLiteral("'%1' %2").arg(c.text, QString::fromLatin1(roles[static_cast<int>(c.role)]));
-  };
-  return QStringLiteral("StepNo %1 Mass %2 Force %3 | line %4 | g %5 | m %6 | F %7 | screen [%8] | start %9 next %10")
-          .arg(l.StepNo)
-          .arg(l.Mass, 0, 'g', 17)
-          .arg(l.Force, 0, 'g', 17)
-          .arg(l.litLine)
-          .arg(cell(l.cells[Lesson::G]), cell(l.cells[Lesson::M]), cell(l.cells[Lesson::F]),
-               l.screen.join(QStringLiteral("/")))
-          .arg(l.startEnabled)
-          .arg(l.nextEnabled);
+std::string Text(const LessonState& l) {
+  static const char* const roles[] = {"rest", "written", "read", "operand"};
+  std::ostringstream out;
+  out.precision(17);
+  out << "StepNo " << l.StepNo << " Mass " << l.Mass << " Force " << l.Force << " | line " << l.litLine;
+  const char* const names[] = {"g", "m", "F"};
+  for (std::size_t i = 0; i < 3; ++i)
+    out << " | " << names[i] << " '" << l.cells[i].text << "' " << roles[static_cast<int>(l.cells[i].role)];
+  out << " | screen [";
+  for (std::size_t i = 0; i < l.screen.size(); ++i) out << (i ? "/" : "") << l.screen[i];
+  out << "] | start " << l.startEnabled << " next " << l.nextEnabled;
+  return out.str();
 }
 }  // namespace
 
-// How QCOMPARE prints a lesson.
-char* toString(const Lesson& l) { return qstrdup(Text(l).toUtf8().constData()); }
+// How GoogleTest prints a lesson.
+void PrintTo(const LessonState& l, std::ostream* out) { *out << Text(l); }
+void PrintTo(const Lesson& l, std::ostream* out) { *out << Text(l); }
 
 namespace {
-QByteArray Differ(const QString& where, const Lesson& seen, const Lesson& expected) {
-  return (where + QStringLiteral(": ") + Text(seen) + QStringLiteral("\n   expected ") + Text(expected)).toUtf8();
-}
+using Lines = std::vector<std::string>;
 
-const QString kPrompt = QStringLiteral("Введіть масу: ");
-const QString kForce = QStringLiteral("Сила тяжіння: ");
-const QString kRestG = QStringLiteral("   ?!"), kStartM = QStringLiteral("     ?!"), kStopM = QStringLiteral("   ?!"),
-              kRestF = QStringLiteral("        ?!");
+const std::string kPrompt = "Введіть масу: ";
+const std::string kForce = "Сила тяжіння: ";
+const std::string kRestG = "   ?!", kStartM = "     ?!", kStopM = "   ?!", kRestF = "        ?!";
 
 // What the lesson asked for, and how often.
 struct Asked {
   int times = 0;
-  QString caption, prompt, defaultText;
+  std::string caption, prompt, defaultText;
 };
 
 // The learner's answer to the input dialog: the typed text after OK, the
 // default text after Cancel.
 struct Answer {
-  QString typed;
+  std::string typed;
   bool cancel = false;
 };
 
 AskText Learner(Answer answer, Asked* asked) {
-  return [answer, asked](const QString& caption, const QString& prompt, const QString& defaultText) {
+  return [answer, asked](const std::string& caption, const std::string& prompt, const std::string& defaultText) {
     *asked = {asked->times + 1, caption, prompt, defaultText};
     return answer.cancel ? defaultText : answer.typed;
   };
 }
 
 // A lesson as a row of a table gives it.
-Lesson Make(int stepNo, double mass, double force, int lit, Cell g, Cell m, Cell f, QStringList screen, bool start,
+Lesson Make(int stepNo, double mass, double force, int lit, Cell g, Cell m, Cell f, Lines screen, bool start,
             bool next) {
   Lesson l;
   l.StepNo = stepNo;
@@ -78,18 +78,19 @@ constexpr Role Rest = Role::Rest, Written = Role::Written, Read = Role::Read, Op
 
 // The error a press raised: its type and message; none when it succeeded.
 struct Raised {
-  QString type, message;
+  std::string type, message;
   bool operator==(const Raised&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Raised& r) { return out << r.type << ": " << r.message; }
 };
 
 template <class Press>
-std::optional<Raised> Run(Press press) {
+std::optional<Raised> Raising(Press press) {
   try {
     press();
   } catch (const EConvertError& e) {
-    return Raised{QStringLiteral("EConvertError"), QString::fromStdString(e.Message())};
+    return Raised{"EConvertError", e.Message()};
   } catch (const EOverflow& e) {
-    return Raised{QStringLiteral("EOverflow"), QString::fromStdString(e.Message())};
+    return Raised{"EOverflow", e.Message()};
   }
   return std::nullopt;
 }
@@ -100,385 +101,424 @@ void Press(Lesson& lesson, Command command, const AskText& ask) {
     case Command::Next: lesson.Next(ask); break;
     case Command::Stop: lesson.Stop(); break;
     case Command::Back: lesson.Back(); break;
-    case Command::Forward: QFAIL("a press is Start or Next, never Forward"); break;
+    case Command::Forward: FAIL() << "a press is Start or Next, never Forward"; break;
   }
 }
-}  // namespace
 
-class LessonTest : public QObject {
-  Q_OBJECT
+// After a first run with the mass 10: Idle, then after Start and k Next
+// presses with the mass 10, each with its history.
+Lesson Reach(int k, const std::string& typed = "10") {
+  Asked asked;
+  Lesson l;
+  const AskText ask = Learner({typed}, &asked);
+  l.Start();
+  for (int i = 0; i < 5; ++i) l.Next(ask);
+  l.Stop();
+  if (k >= 0) l.Start();
+  for (int i = 0; i < k; ++i) l.Next(ask);
+  return l;
+}
 
-  // After a first run with the mass 10: Idle (index 0), then after Start
-  // and k Next presses with the mass 10 (index k + 1), each with its history.
-  QList<Lesson> reached_;
+class LessonTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetDecimalMark(u','); }
 
-  static Lesson Reach(int k, const QString& typed = QStringLiteral("10")) {
-    Asked asked;
-    Lesson l;
-    const AskText ask = Learner({typed}, &asked);
-    l.Start();
-    for (int i = 0; i < 5; ++i) l.Next(ask);
-    l.Stop();
-    if (k >= 0) l.Start();
-    for (int i = 0; i < k; ++i) l.Next(ask);
-    return l;
+  // Idle (-1), or after Start and k Next presses, as Reach leaves them.
+  static const Lesson& Reached(int k) {
+    static const std::vector<Lesson> reached = [] {
+      SetDecimalMark(u',');
+      std::vector<Lesson> all;
+      for (int i = -1; i <= 5; ++i) all.push_back(Reach(i));
+      return all;
+    }();
+    return reached[k + 1];
   }
+};
 
- private slots:
-  void initTestCase() {
-    SetDecimalMark(u',');
-    for (int k = -1; k <= 5; ++k) reached_ << Reach(k);
+// The whole lesson with the mass 10, one row per press, from start-up.
+TEST_F(LessonTest, LessonWithMassTen) {
+  const Cell g{"9,81"}, m{"10"}, f{"98,1"};
+  const Lines printed{kPrompt + "10", kForce + "98,1"};
+  const struct {
+    std::string after;
+    Lesson expected;
+  } rows[] = {
+      {"start-up", Make(0, 0, 0, 0, {kRestG}, {kStartM}, {kRestF}, {}, true, false)},
+      {"Start", Make(0, 0, 0, 0, {g.text, Written}, {kStartM}, {kRestF}, {}, false, true)},
+      {"Next 1", Make(1, 0, 0, 5, g, {kStartM}, {kRestF}, {kPrompt}, false, true)},
+      {"Next 2", Make(2, 10, 0, 6, g, {m.text, Written}, {kRestF}, {kPrompt + "10"}, false, true)},
+      {"Next 3", Make(3, 10, 98.1, 7, {g.text, Read}, {m.text, Read}, {f.text, Written}, {kPrompt + "10"}, false, true)},
+      {"Next 4", Make(4, 10, 98.1, 8, g, m, {f.text, Read}, printed, false, true)},
+      {"Next 5", Make(5, 10, 98.1, 0, g, m, f, printed, false, false)},
+      {"Stop", Make(0, 10, 98.1, 0, {kRestG}, {kStopM}, {kRestF}, {}, true, false)},
+  };
+  Lesson lesson;
+  Asked asked;
+  for (const auto& row : rows) {
+    const int before = asked.times;
+    if (row.after == "Start") lesson.Start();
+    if (row.after.starts_with("Next")) lesson.Next(Learner({"10"}, &asked));
+    if (row.after == "Stop") lesson.Stop();
+    EXPECT_EQ(asked.times - before, row.after == "Next 2" ? 1 : 0) << row.after;
+    EXPECT_EQ(lesson, row.expected) << row.after;
   }
-  void init() { SetDecimalMark(u','); }
+  EXPECT_EQ(asked.caption, "Введіть число");
+  EXPECT_EQ(asked.prompt, "Введіть масу");
+  EXPECT_EQ(asked.defaultText, "");
+}
 
-  // The whole lesson with the mass 10, one row per press, from start-up.
-  void lessonWithMassTen() {
-    const Cell g{QStringLiteral("9,81")}, m{QStringLiteral("10")}, f{QStringLiteral("98,1")};
-    const QStringList printed{kPrompt + "10", kForce + "98,1"};
-    const struct {
-      const char* after;
-      Lesson expected;
-    } rows[] = {
-        {"start-up", Make(0, 0, 0, 0, {kRestG}, {kStartM}, {kRestF}, {}, true, false)},
-        {"Start", Make(0, 0, 0, 0, {g.text, Written}, {kStartM}, {kRestF}, {}, false, true)},
-        {"Next 1", Make(1, 0, 0, 5, g, {kStartM}, {kRestF}, {kPrompt}, false, true)},
-        {"Next 2", Make(2, 10, 0, 6, g, {m.text, Written}, {kRestF}, {kPrompt + "10"}, false, true)},
-        {"Next 3", Make(3, 10, 98.1, 7, {g.text, Read}, {m.text, Read}, {f.text, Written}, {kPrompt + "10"}, false, true)},
-        {"Next 4", Make(4, 10, 98.1, 8, g, m, {f.text, Read}, printed, false, true)},
-        {"Next 5", Make(5, 10, 98.1, 0, g, m, f, printed, false, false)},
-        {"Stop", Make(0, 10, 98.1, 0, {kRestG}, {kStopM}, {kRestF}, {}, true, false)},
-    };
-    Lesson lesson;
-    Asked asked;
-    for (const auto& row : rows) {
-      const QByteArray after(row.after);
-      const int before = asked.times;
-      if (after == "Start") lesson.Start();
-      if (after.startsWith("Next")) lesson.Next(Learner({QStringLiteral("10")}, &asked));
-      if (after == "Stop") lesson.Stop();
-      QCOMPARE(asked.times - before, after == "Next 2" ? 1 : 0);
-      QVERIFY2(lesson == row.expected, Differ(row.after, lesson, row.expected));
-    }
-    QCOMPARE(asked.caption, QStringLiteral("Введіть число"));
-    QCOMPARE(asked.prompt, QStringLiteral("Введіть масу"));
-    QCOMPARE(asked.defaultText, QString());
-  }
-
-  // Typed mass to the m cell, the F cell and the screen's second line.
-  void wholeSteps_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("m");
-    QTest::addColumn<QString>("f");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("5") << "5" << "5" << "49,05" << "49,05";
-    QTest::newRow("0,05") << "0,05" << "0,05" << "0,4905" << ",4905";
-    QTest::newRow("12,3456") << "12,3456" << "12,346" << "121,11034" << "121,11034";
-    QTest::newRow("0,4905") << "0,4905" << "0,49" << "4,8118" << "4,8118";
-    QTest::newRow("-3") << "-3" << "-3" << "-29,43" << "-29,43";
-    QTest::newRow("-2") << "-2" << "-2" << "-19,62" << "-19,62";
-    QTest::newRow("0") << "0" << "0" << "0" << "";
-    QTest::newRow("0,0004") << "0,0004" << "0" << "0,00392" << ",00392";
-    QTest::newRow("1e20") << "1e20" << "1E20" << "9,81E20" << "9,81E20";
-    QTest::newRow("1,23456") << "1,23456" << "1,235" << "12,11103" << "12,11103";
-    QTest::newRow("blanks around") << "  7  " << "7" << "68,67" << "68,67";
-  }
-  void wholeSteps() {
-    QFETCH(QString, typed);
-    QFETCH(QString, m);
-    QFETCH(QString, f);
-    QFETCH(QString, line);
+// Typed mass to the m cell, the F cell and the screen's second line.
+TEST_F(LessonTest, WholeSteps) {
+  const struct {
+    std::string typed, m, f, line;
+  } rows[] = {
+      {"5", "5", "49,05", "49,05"},
+      {"0,05", "0,05", "0,4905", ",4905"},
+      {"12,3456", "12,346", "121,11034", "121,11034"},
+      {"0,4905", "0,49", "4,8118", "4,8118"},
+      {"-3", "-3", "-29,43", "-29,43"},
+      {"-2", "-2", "-19,62", "-19,62"},
+      {"0", "0", "0", ""},
+      {"0,0004", "0", "0,00392", ",00392"},
+      {"1e20", "1E20", "9,81E20", "9,81E20"},
+      {"1,23456", "1,235", "12,11103", "12,11103"},
+      {"  7  ", "7", "68,67", "68,67"},
+  };
+  for (const auto& row : rows) {
     Asked asked;
     Lesson l;
     l.Start();
     for (int i = 0; i < 4; ++i) {
-      l.Next(Learner({typed}, &asked));
-      if (i == 1) QCOMPARE(l.screen, QStringList{kPrompt + m});
+      l.Next(Learner({row.typed}, &asked));
+      if (i == 1) {
+        EXPECT_EQ(l.screen, Lines{kPrompt + row.m}) << row.typed;
+      }
     }
-    QCOMPARE(l.cells[Lesson::M].text, m);
-    QCOMPARE(l.cells[Lesson::F].text, f);
-    QCOMPARE(l.screen, (QStringList{kPrompt + m, kForce + line}));
+    EXPECT_EQ(l.cells[Lesson::M].text, row.m) << row.typed;
+    EXPECT_EQ(l.cells[Lesson::F].text, row.f) << row.typed;
+    EXPECT_EQ(l.screen, (Lines{kPrompt + row.m, kForce + row.line})) << row.typed;
   }
+}
 
-  // A failed input ends step 2 with line 6 lit and the mass, the m cell and
-  // the screen as they were; the next step computes with the mass of before.
-  void failedInput_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("cancel");
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("not a number") << "abc" << false << "EConvertError" << "'abc' is not a valid floating point value";
-    QTest::newRow("other separator") << "2.5" << false << "EConvertError" << "'2.5' is not a valid floating point value";
-    QTest::newRow("empty") << "" << false << "EConvertError" << "'' is not a valid floating point value";
-    QTest::newRow("cancelled") << "12" << true << "EConvertError" << "'' is not a valid floating point value";
-    QTest::newRow("too large for a double") << "1e400" << false << "EOverflow" << "Floating point overflow";
-  }
-  void failedInput() {
-    QFETCH(QString, typed);
-    QFETCH(bool, cancel);
-    QFETCH(QString, type);
-    QFETCH(QString, message);
+// A failed input ends step 2 with line 6 lit and the mass, the m cell and
+// the screen as they were; the next step computes with the mass of before.
+TEST_F(LessonTest, FailedInput) {
+  const struct {
+    const char* name;
+    std::string typed;
+    bool cancel;
+    Raised raised;
+  } rows[] = {
+      {"not a number", "abc", false, {"EConvertError", "'abc' is not a valid floating point value"}},
+      {"other separator", "2.5", false, {"EConvertError", "'2.5' is not a valid floating point value"}},
+      {"empty", "", false, {"EConvertError", "'' is not a valid floating point value"}},
+      {"cancelled", "12", true, {"EConvertError", "'' is not a valid floating point value"}},
+      {"too large for a double", "1e400", false, {"EOverflow", "Floating point overflow"}},
+      // A typed NUL reaches the message whole.
+      {"NUL inside", std::string("5\0x", 3), false,
+       {"EConvertError", std::string("'5") + '\0' + "x' is not a valid floating point value"}},
+  };
+  for (const auto& row : rows) {
     for (const bool laterRun : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (laterRun ? ", later run" : ", first run"));
       // A later run comes after one that accepted 10 and computed 98,1.
-      Lesson l = laterRun ? reached_[0] : Lesson();
+      Lesson l = laterRun ? Reached(-1) : Lesson();
       Asked asked;
       l.Start();
-      l.Next(Learner({typed, cancel}, &asked));
+      l.Next(Learner({row.typed, row.cancel}, &asked));
       Lesson expected = l;
       expected.StepNo = 2;
       expected.litLine = 6;
-      const std::optional<Raised> raised = Run([&] { l.Next(Learner({typed, cancel}, &asked)); });
-      QCOMPARE(asked.times, 1);
-      QVERIFY2(raised, "no error");
-      QCOMPARE(*raised, (Raised{type, message}));
-      QCOMPARE(l, expected);
-      QCOMPARE(l.cells[Lesson::M].text, laterRun ? kStopM : kStartM);
+      const std::optional<Raised> raised = Raising([&] { l.Next(Learner({row.typed, row.cancel}, &asked)); });
+      EXPECT_EQ(asked.times, 1);
+      ASSERT_TRUE(raised) << "no error";
+      EXPECT_EQ(*raised, row.raised);
+      EXPECT_EQ(l, expected);
+      EXPECT_EQ(l.cells[Lesson::M].text, laterRun ? kStopM : kStartM);
 
-      QVERIFY(!Run([&] { l.Next(Learner({typed, cancel}, &asked)); }));
-      QCOMPARE(l.litLine, 7);
-      QCOMPARE(l.Force, laterRun ? 98.1 : 0.0);
-      QCOMPARE(l.cells[Lesson::F].text, laterRun ? QStringLiteral("98,1") : QStringLiteral("0"));
+      EXPECT_FALSE(Raising([&] { l.Next(Learner({row.typed, row.cancel}, &asked)); }));
+      EXPECT_EQ(l.litLine, 7);
+      EXPECT_EQ(l.Force, laterRun ? 98.1 : 0.0);
+      EXPECT_EQ(l.cells[Lesson::F].text, laterRun ? "98,1" : "0");
     }
   }
+}
 
-  // The product overflows after the m cell has become the operand: line 7
-  // stays lit, F keeps its text and value, and step 4 prints that value.
-  void productTooLarge() {
-    for (const bool laterRun : {false, true}) {
-      Lesson l = laterRun ? reached_[0] : Lesson();
-      Asked asked;
-      const AskText ask = Learner({QStringLiteral("1e308")}, &asked);
-      l.Start();
-      l.Next(ask);
-      l.Next(ask);
-      QCOMPARE(l.cells[Lesson::M].text, QStringLiteral("1E308"));
-      Lesson expected = l;
-      expected.StepNo = 3;
-      expected.litLine = 7;
-      expected.cells[Lesson::M].role = Operand;
-      QCOMPARE(*Run([&] { l.Next(ask); }), (Raised{QStringLiteral("EOverflow"), QStringLiteral("Floating point overflow")}));
-      QCOMPARE(l, expected);
+// The product overflows after the m cell has become the operand: line 7
+// stays lit, F keeps its text and value, and step 4 prints that value.
+TEST_F(LessonTest, ProductTooLarge) {
+  for (const bool laterRun : {false, true}) {
+    SCOPED_TRACE(laterRun ? "later run" : "first run");
+    Lesson l = laterRun ? Reached(-1) : Lesson();
+    Asked asked;
+    const AskText ask = Learner({"1e308"}, &asked);
+    l.Start();
+    l.Next(ask);
+    l.Next(ask);
+    EXPECT_EQ(l.cells[Lesson::M].text, "1E308");
+    Lesson expected = l;
+    expected.StepNo = 3;
+    expected.litLine = 7;
+    expected.cells[Lesson::M].role = Operand;
+    const std::optional<Raised> raised = Raising([&] { l.Next(ask); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(*raised, (Raised{"EOverflow", "Floating point overflow"}));
+    EXPECT_EQ(l, expected);
 
-      QVERIFY(!Run([&] { l.Next(ask); }));
-      QCOMPARE(l.litLine, 8);
-      QCOMPARE(l.screen, (QStringList{kPrompt + "1E308", kForce + (laterRun ? "98,1" : "")}));
-      QCOMPARE(l.cells[Lesson::F].role, Read);
-    }
+    EXPECT_FALSE(Raising([&] { l.Next(ask); }));
+    EXPECT_EQ(l.litLine, 8);
+    EXPECT_EQ(l.screen, (Lines{kPrompt + "1E308", kForce + (laterRun ? "98,1" : "")}));
+    EXPECT_EQ(l.cells[Lesson::F].role, Read);
   }
+}
 
-  void stopBeforeAnyStart() {
+TEST_F(LessonTest, StopBeforeAnyStart) {
+  Lesson l;
+  l.Stop();
+  const Lesson stopped = Make(0, 0, 0, 0, {kRestG}, {kStopM}, {kRestF}, {}, true, false);
+  EXPECT_EQ(l, stopped);
+  l.Stop();  // Stop in Idle repeats the reset
+  EXPECT_EQ(l, stopped);
+}
+
+// Once ended only Stop presses; after it Start lights g on an empty screen.
+TEST_F(LessonTest, AfterTheEndOnlyStopWorks) {
+  const Lesson& ended = Reached(5);
+  EXPECT_FALSE(PressFor(Command::Start, ended));
+  EXPECT_FALSE(PressFor(Command::Next, ended));
+  EXPECT_FALSE(PressFor(Command::Forward, ended));
+  EXPECT_EQ(PressFor(Command::Stop, ended), Command::Stop);
+  Lesson l = ended;
+  l.Stop();
+  l.Start();
+  EXPECT_EQ(l.cells[Lesson::G], (Cell{"9,81", Written}));
+  EXPECT_TRUE(l.screen.empty());
+}
+
+// Start and Stop leave Mass and Force alone until steps 2 and 3 overwrite them.
+TEST_F(LessonTest, SecondRunKeepsTheValuesUntilOverwritten) {
+  Lesson l = Reached(-1);
+  Asked asked;
+  l.Start();
+  l.Next(Learner({}, &asked));
+  EXPECT_EQ(l.Mass, 10.0);
+  EXPECT_EQ(l.Force, 98.1);
+  l.Next(Learner({"2"}, &asked));
+  EXPECT_EQ(l.Mass, 2.0);
+  EXPECT_EQ(l.Force, 98.1);
+  l.Next(Learner({}, &asked));
+  EXPECT_EQ(l.Force, 19.62);
+  EXPECT_EQ(l.cells[Lesson::F].text, "19,62");
+}
+
+// The mass is read and every number shown with the separator of the
+// moment, any character it is; the fixed text of g keeps its comma.
+TEST_F(LessonTest, SeparatorOfTheMoment) {
+  const struct {
+    char16_t mark;
+    std::string typed, m, f;
+  } rows[] = {
+      {u'.', "2.5", "2.5", "24.525"},
+      {u'\u066B', "2\u066B5", "2\u066B5", "24\u066B525"},  // the Arabic decimal separator, two bytes in UTF-8
+      {u'\u2396', "2\u23965", "2\u23965", "24\u2396525"},  // three bytes
+  };
+  for (const auto& row : rows) {
+    SetDecimalMark(row.mark);
     Lesson l;
-    l.Stop();
-    const Lesson stopped = Make(0, 0, 0, 0, {kRestG}, {kStopM}, {kRestF}, {}, true, false);
-    QCOMPARE(l, stopped);
-    l.Stop();  // Stop in Idle repeats the reset
-    QCOMPARE(l, stopped);
-  }
-
-  // Once ended only Stop presses; after it Start lights g on an empty screen.
-  void afterTheEndOnlyStopWorks() {
-    const Lesson& ended = reached_[6];
-    QVERIFY(!PressFor(Command::Start, ended));
-    QVERIFY(!PressFor(Command::Next, ended));
-    QVERIFY(!PressFor(Command::Forward, ended));
-    QVERIFY(PressFor(Command::Stop, ended) == Command::Stop);
-    Lesson l = ended;
-    l.Stop();
-    l.Start();
-    QCOMPARE(l.cells[Lesson::G], (Cell{QStringLiteral("9,81"), Written}));
-    QVERIFY(l.screen.isEmpty());
-  }
-
-  // Start and Stop leave Mass and Force alone until steps 2 and 3 overwrite them.
-  void secondRunKeepsTheValuesUntilOverwritten() {
-    Lesson l = reached_[0];
     Asked asked;
     l.Start();
     l.Next(Learner({}, &asked));
-    QCOMPARE(l.Mass, 10.0);
-    QCOMPARE(l.Force, 98.1);
-    l.Next(Learner({QStringLiteral("2")}, &asked));
-    QCOMPARE(l.Mass, 2.0);
-    QCOMPARE(l.Force, 98.1);
+    l.Next(Learner({row.typed}, &asked));
+    EXPECT_EQ(l.cells[Lesson::M].text, row.m);
     l.Next(Learner({}, &asked));
-    QCOMPARE(l.Force, 19.62);
-    QCOMPARE(l.cells[Lesson::F].text, QStringLiteral("19,62"));
+    EXPECT_EQ(l.cells[Lesson::F].text, row.f);
+    EXPECT_EQ(l.cells[Lesson::G].text, "9,81");
   }
+  Lesson l = Reached(2);  // m read as 10 with a comma
+  SetDecimalMark(u'.');
+  Asked asked;
+  l.Next(Learner({}, &asked));
+  EXPECT_EQ(l.cells[Lesson::F].text, "98.1");
+  EXPECT_EQ(l.cells[Lesson::M].text, "10");
+}
 
-  // The mass is read and every number shown with the separator of the
-  // moment; the fixed text of g keeps its comma.
-  void separatorOfTheMoment() {
-    SetDecimalMark(u'.');
+// Text that is not UTF-8 is no number, and its bytes do not slip into one.
+TEST_F(LessonTest, MalformedTextIsNoNumber) {
+  for (const std::string& typed : {std::string("1\xC0"), std::string("\xE2\x80"), std::string("\xED\xA0\x80"),
+                                  std::string("\xF4\x90\x80\x80"), std::string("\xC1\xB1")}) {
     Lesson l;
     Asked asked;
     l.Start();
     l.Next(Learner({}, &asked));
-    l.Next(Learner({QStringLiteral("2.5")}, &asked));
-    QCOMPARE(l.cells[Lesson::M].text, QStringLiteral("2.5"));
-    SetDecimalMark(u',');
-    l.Next(Learner({}, &asked));
-    QCOMPARE(l.cells[Lesson::F].text, QStringLiteral("24,525"));
-    QCOMPARE(l.cells[Lesson::G].text, QStringLiteral("9,81"));
-    QCOMPARE(l.cells[Lesson::M].text, QStringLiteral("2.5"));
+    const std::optional<Raised> raised = Raising([&] { l.Next(Learner({typed}, &asked)); });
+    ASSERT_TRUE(raised) << typed;
+    EXPECT_EQ(raised->type, "EConvertError");
+    EXPECT_NE(raised->message.find("\uFFFD"), std::string::npos) << raised->message;
   }
+}
 
-  // A run pressed forward, then stepped back press by press to before
-  // Start: each step back returns exactly to what was there before that
-  // press, asking for nothing; forward again, every press does as before,
-  // errors included.
-  void stepBackFromEveryState_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("cancel");
-    QTest::addColumn<QString>("error");  // the one error of the run, at step 2 or 3
-    QTest::newRow("mass 2") << "2" << false << "";
-    QTest::newRow("failed input") << "abc" << false << "'abc' is not a valid floating point value";
-    QTest::newRow("cancelled input") << "7" << true << "'' is not a valid floating point value";
-    QTest::newRow("too large a mass") << "1e400" << false << "Floating point overflow";
-    QTest::newRow("overflowing product") << "1e308" << false << "Floating point overflow";
-  }
-  void stepBackFromEveryState() {
-    QFETCH(QString, typed);
-    QFETCH(bool, cancel);
-    QFETCH(QString, error);
-    Lesson l = reached_[0];  // Mass and Force have values of a run before
+// A run pressed forward, then stepped back press by press to before
+// Start: each step back returns exactly to what was there before that
+// press, asking for nothing; forward again, every press does as before,
+// errors included.
+TEST_F(LessonTest, StepBackFromEveryState) {
+  const struct {
+    const char* name;
+    std::string typed;
+    bool cancel;
+    std::string error;  // the one error of the run, at step 2 or 3
+  } rows[] = {
+      {"mass 2", "2", false, ""},
+      {"failed input", "abc", false, "'abc' is not a valid floating point value"},
+      {"cancelled input", "7", true, "'' is not a valid floating point value"},
+      {"too large a mass", "1e400", false, "Floating point overflow"},
+      {"overflowing product", "1e308", false, "Floating point overflow"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Lesson l = Reached(-1);  // Mass and Force have values of a run before
     Asked asked;
-    const AskText ask = Learner({typed, cancel}, &asked);
-    const auto goForward = [&](QList<Lesson>& states, QStringList& errors) {
+    const AskText ask = Learner({row.typed, row.cancel}, &asked);
+    const auto goForward = [&](std::vector<Lesson>& states, Lines& errors) {
       states = {l};
       for (int press = 0; press <= 5; ++press) {
-        const std::optional<Raised> raised = Run([&] { press == 0 ? l.Start() : l.Next(ask); });
-        if (raised) errors << raised->message;
-        states << l;
+        const std::optional<Raised> raised = Raising([&] { press == 0 ? l.Start() : l.Next(ask); });
+        if (raised) errors.push_back(raised->message);
+        states.push_back(l);
       }
     };
-    QList<Lesson> forward;
-    QStringList errors;
+    std::vector<Lesson> forward;
+    Lines errors;
     goForward(forward, errors);
-    QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
-    QCOMPARE(asked.times, 1);
-    for (qsizetype i = forward.size() - 1; i >= 0; --i) {  // the last Back has nothing to undo
+    EXPECT_EQ(errors, row.error.empty() ? Lines() : Lines{row.error});
+    EXPECT_EQ(asked.times, 1);
+    for (std::size_t i = forward.size(); i-- > 0;) {  // the last Back has nothing to undo
       l.Back();
-      const Lesson& expected = forward[std::max<qsizetype>(i - 1, 0)];
-      QVERIFY2(l == expected, Differ(QStringLiteral("back from press %1").arg(i), l, expected));
+      EXPECT_EQ(l, forward[i == 0 ? 0 : i - 1]) << "back from press " << i;
     }
-    QCOMPARE(asked.times, 1);
-    QList<Lesson> again;
-    QStringList errorsAgain;
+    EXPECT_EQ(asked.times, 1);
+    std::vector<Lesson> again;
+    Lines errorsAgain;
     goForward(again, errorsAgain);
-    QCOMPARE(again, forward);
-    QCOMPARE(errorsAgain, errors);
-    QCOMPARE(asked.times, 2);
+    EXPECT_EQ(again, forward);
+    EXPECT_EQ(errorsAgain, errors);
+    EXPECT_EQ(asked.times, 2);
   }
+}
 
-  // Back over Start returns to before it, also to the start-up texts that Stop does not bring back.
-  void stepBackToTheStartUp() {
-    Lesson l;
-    l.Back();  // nothing to undo yet
-    QCOMPARE(l, Lesson());
-    Asked asked;
-    l.Start();
-    l.Next(Learner({}, &asked));
-    l.Back();
-    l.Back();
-    QCOMPARE(l, Lesson());
-    QCOMPARE(l.cells[Lesson::M].text, kStartM);
-  }
+// Back over Start returns to before it, also to the start-up texts that Stop does not bring back.
+TEST_F(LessonTest, StepBackToTheStartUp) {
+  Lesson l;
+  l.Back();  // nothing to undo yet
+  EXPECT_EQ(l, Lesson());
+  Asked asked;
+  l.Start();
+  l.Next(Learner({}, &asked));
+  l.Back();
+  l.Back();
+  EXPECT_EQ(l, Lesson());
+  EXPECT_EQ(l.cells[Lesson::M].text, kStartM);
+}
 
-  // Stop ends the history; a lesson's value does not include it.
-  void stopEndsTheHistory() {
-    Lesson l = reached_[4];
-    l.Stop();
-    const Lesson idle = l;
-    l.Back();
-    QCOMPARE(l, idle);
-    Lesson started;
-    started.Start();
-    Lesson backAndForth;
-    backAndForth.Start();
-    Asked asked;
-    backAndForth.Next(Learner({}, &asked));
-    backAndForth.Back();
-    QCOMPARE(backAndForth, started);
-  }
+// The history holds the state before each press of the run, and Stop ends
+// it; a lesson's value does not include it.
+TEST_F(LessonTest, HistoryIsTheRunAndStopEndsIt) {
+  const Lesson& running = Reached(3);
+  ASSERT_EQ(running.History().size(), 4u);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(running.History()[k], static_cast<const LessonState&>(Reached(k - 1))) << "before press " << k;
+  Lesson l = running;
+  l.Stop();
+  EXPECT_TRUE(l.History().empty());
+  const Lesson idle = l;
+  l.Back();
+  EXPECT_EQ(l, idle);
+  Lesson started;
+  started.Start();
+  Lesson backAndForth;
+  backAndForth.Start();
+  Asked asked;
+  backAndForth.Next(Learner({}, &asked));
+  backAndForth.Back();
+  EXPECT_EQ(backAndForth, started);
+}
 
-  // Each key does what a click on its button does from the same state, and
-  // nothing where that button is disabled. States are Idle (-1) and after
-  // Start and k Next presses; Back goes one press back.
-  void keysDoWhatTheirButtonDoes_data() {
-    QTest::addColumn<QKeyCombination>("key");
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    const struct {
-      const char* name;
-      QKeyCombination key;
-      int from, to;
-    } rows[] = {
-        {"F9 starts", Qt::Key_F9, -1, 0},
-        {"F9 while running", Qt::Key_F9, 1, 1},
-        {"Ctrl+F9 starts", Qt::CTRL | Qt::Key_F9, -1, 0},
-        {"F5 starts", Qt::Key_F5, -1, 0},
-        {"F5 once ended", Qt::Key_F5, 5, 5},
-        {"F7 steps", Qt::Key_F7, 0, 1},
-        {"F7 while idle", Qt::Key_F7, -1, -1},
-        {"F8 steps into the input", Qt::Key_F8, 1, 2},
-        {"F8 ends the program", Qt::Key_F8, 4, 5},
-        {"F8 once ended", Qt::Key_F8, 5, 5},
-        {"Ctrl+F2 stops", Qt::CTRL | Qt::Key_F2, 3, -1},
-        {"Escape stops", Qt::Key_Escape, 2, -1},
-        {"Escape once ended", Qt::Key_Escape, 5, -1},
-        {"Escape while idle", Qt::Key_Escape, -1, -1},
-        {"Page Down starts", Qt::Key_PageDown, -1, 0},
-        {"Page Down steps", Qt::Key_PageDown, 0, 1},
-        {"Page Down into the input", Qt::Key_PageDown, 1, 2},
-        {"Page Down ends the program", Qt::Key_PageDown, 4, 5},
-        {"Page Down once ended", Qt::Key_PageDown, 5, 5},
-        {"keypad Page Down", Qt::KeypadModifier | Qt::Key_PageDown, 0, 1},
-        {"keypad Page Up", Qt::KeypadModifier | Qt::Key_PageUp, 2, 1},
-        {"Page Up", Qt::Key_PageUp, 3, 2},
-        {"Page Up over Start", Qt::Key_PageUp, 0, -1},
-        {"Page Up after Stop", Qt::Key_PageUp, -1, -1},
-        {"Shift+F8 over the input", Qt::SHIFT | Qt::Key_F8, 2, 1},
-        {"Shift+F8 from the end", Qt::SHIFT | Qt::Key_F8, 5, 4},
-        {"Shift+F9 is no key", Qt::SHIFT | Qt::Key_F9, -1, -1},
-        {"Ctrl+F7 is no key", Qt::CTRL | Qt::Key_F7, 0, 0},
-        {"Alt+F9 is no key", Qt::ALT | Qt::Key_F9, -1, -1},
-        {"Ctrl+Escape is no key", Qt::CTRL | Qt::Key_Escape, 2, 2},
-        {"letter", Qt::Key_A, 1, 1},
-        {"digit", Qt::Key_5, 3, 3},
-        {"Space", Qt::Key_Space, 0, 0},
-        {"Enter", Qt::Key_Return, 0, 0},
-    };
-    for (const auto& row : rows) QTest::newRow(row.name) << row.key << row.from << row.to;
-  }
-  void keysDoWhatTheirButtonDoes() {
-    QFETCH(QKeyCombination, key);
-    QFETCH(int, from);
-    QFETCH(int, to);
-    Lesson l = reached_[from + 1];
+constexpr Keystroke Plain(Key key) { return {key}; }
+constexpr Keystroke Ctrl(Key key) { return {key, true}; }
+constexpr Keystroke Shift(Key key) { return {key, false, true}; }
+constexpr Keystroke Alt(Key key) { return {key, false, false, true}; }
+
+// Each key does what a click on its button does from the same state, and
+// nothing where that button is disabled. States are Idle (-1) and after
+// Start and k Next presses; Back goes one press back.
+TEST_F(LessonTest, KeysDoWhatTheirButtonDoes) {
+  const struct {
+    const char* name;
+    Keystroke key;
+    int from, to;
+  } rows[] = {
+      {"F9 starts", Plain(Key::F9), -1, 0},
+      {"F9 while running", Plain(Key::F9), 1, 1},
+      {"Ctrl+F9 starts", Ctrl(Key::F9), -1, 0},
+      {"F5 starts", Plain(Key::F5), -1, 0},
+      {"F5 once ended", Plain(Key::F5), 5, 5},
+      {"F7 steps", Plain(Key::F7), 0, 1},
+      {"F7 while idle", Plain(Key::F7), -1, -1},
+      {"F8 steps into the input", Plain(Key::F8), 1, 2},
+      {"F8 ends the program", Plain(Key::F8), 4, 5},
+      {"F8 once ended", Plain(Key::F8), 5, 5},
+      {"Ctrl+F2 stops", Ctrl(Key::F2), 3, -1},
+      {"Escape stops", Plain(Key::Escape), 2, -1},
+      {"Escape once ended", Plain(Key::Escape), 5, -1},
+      {"Escape while idle", Plain(Key::Escape), -1, -1},
+      {"Page Down starts", Plain(Key::PageDown), -1, 0},
+      {"Page Down steps", Plain(Key::PageDown), 0, 1},
+      {"Page Down into the input", Plain(Key::PageDown), 1, 2},
+      {"Page Down ends the program", Plain(Key::PageDown), 4, 5},
+      {"Page Down once ended", Plain(Key::PageDown), 5, 5},
+      {"Page Up", Plain(Key::PageUp), 3, 2},
+      {"Page Up over Start", Plain(Key::PageUp), 0, -1},
+      {"Page Up after Stop", Plain(Key::PageUp), -1, -1},
+      {"Shift+F8 over the input", Shift(Key::F8), 2, 1},
+      {"Shift+F8 from the end", Shift(Key::F8), 5, 4},
+      {"Shift+F9 is no key", Shift(Key::F9), -1, -1},
+      {"Ctrl+F7 is no key", Ctrl(Key::F7), 0, 0},
+      {"Alt+F9 is no key", Alt(Key::F9), -1, -1},
+      {"Ctrl+Escape is no key", Ctrl(Key::Escape), 2, 2},
+      {"F2 alone is no key", Plain(Key::F2), 3, 3},
+  };
+  for (const auto& row : rows) {
+    Lesson l = Reached(row.from);
     Asked asked;
-    if (const std::optional<Command> command = CommandFor(key))
+    if (const std::optional<Command> command = CommandFor(row.key)) {
       if (const std::optional<Command> press = PressFor(*command, l)) Press(l, *press, Learner({"10"}, &asked));
-    QCOMPARE(asked.times, from == 1 && to == 2 ? 1 : 0);
-    QVERIFY2(l == reached_[to + 1], Differ(QStringLiteral("from %1").arg(from), l, reached_[to + 1]));
+    }
+    EXPECT_EQ(asked.times, row.from == 1 && row.to == 2 ? 1 : 0) << row.name;
+    EXPECT_EQ(l, Reached(row.to)) << row.name;
   }
+}
 
-  // The keys' commands, whatever the state.
-  void commandsOfTheKeys() {
-    const struct {
-      QKeyCombination key;
-      std::optional<Command> command;
-    } rows[] = {
-        {Qt::Key_F9, Command::Start},         {Qt::CTRL | Qt::Key_F9, Command::Start},
-        {Qt::Key_F5, Command::Start},         {Qt::Key_F7, Command::Next},
-        {Qt::Key_F8, Command::Next},          {Qt::CTRL | Qt::Key_F2, Command::Stop},
-        {Qt::Key_Escape, Command::Stop},      {Qt::Key_PageDown, Command::Forward},
-        {Qt::Key_PageUp, Command::Back},      {Qt::SHIFT | Qt::Key_F8, Command::Back},
-        {Qt::Key_F2, std::nullopt},           {Qt::SHIFT | Qt::Key_F7, std::nullopt},
-        {Qt::CTRL | Qt::Key_F8, std::nullopt}, {Qt::CTRL | Qt::SHIFT | Qt::Key_F8, std::nullopt},
-    };
-    for (const auto& row : rows)
-      QVERIFY2(CommandFor(row.key) == row.command, qPrintable(QString::number(row.key.toCombined(), 16)));
-  }
-};
+// The keys' commands, whatever the state, and their names as a tooltip lists them.
+TEST_F(LessonTest, CommandsOfTheKeys) {
+  const struct {
+    Keystroke key;
+    std::optional<Command> command;
+  } rows[] = {
+      {Plain(Key::F9), Command::Start},       {Ctrl(Key::F9), Command::Start},
+      {Plain(Key::F5), Command::Start},       {Plain(Key::F7), Command::Next},
+      {Plain(Key::F8), Command::Next},        {Ctrl(Key::F2), Command::Stop},
+      {Plain(Key::Escape), Command::Stop},    {Plain(Key::PageDown), Command::Forward},
+      {Plain(Key::PageUp), Command::Back},    {Shift(Key::F8), Command::Back},
+      {Plain(Key::F2), std::nullopt},         {Shift(Key::F7), std::nullopt},
+      {Ctrl(Key::F8), std::nullopt},          {{Key::F8, true, true}, std::nullopt},
+      {{Key::F9, true, false, true}, std::nullopt},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(CommandFor(row.key), row.command) << static_cast<int>(row.key.key) << row.key.ctrl << row.key.shift;
 
-QTEST_GUILESS_MAIN(LessonTest)
-#include "lesson_test.moc"
+  EXPECT_EQ(KeyNames(Command::Start), "F9, Ctrl+F9, F5 або Page Down");
+  EXPECT_EQ(KeyNames(Command::Next), "F7, F8 або Page Down");
+  EXPECT_EQ(KeyNames(Command::Back), "Page Up або Shift+F8");
+  EXPECT_EQ(KeyNames(Command::Stop), "Ctrl+F2 або Esc");
+}
+}  // namespace

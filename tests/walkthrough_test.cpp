@@ -96,14 +96,16 @@ View Expected(const Lesson& l) {
     }
     return Shade::Other;
   };
+  QStringList screen;
+  for (const std::string& line : l.screen) screen << QString::fromStdString(line);
   return {l.litLine,
-          l.cells[Lesson::G].text,
-          l.cells[Lesson::M].text,
-          l.cells[Lesson::F].text,
+          QString::fromStdString(l.cells[Lesson::G].text),
+          QString::fromStdString(l.cells[Lesson::M].text),
+          QString::fromStdString(l.cells[Lesson::F].text),
           shade(l.cells[Lesson::G].role),
           shade(l.cells[Lesson::M].role),
           shade(l.cells[Lesson::F].role),
-          l.screen,
+          screen,
           l.startEnabled,
           l.nextEnabled,
           true};
@@ -118,7 +120,7 @@ const QList<View>& ReachedViews() {
       Lesson l;
       l.Stop();
       if (k >= 0) l.Start();
-      for (int i = 0; i < k; ++i) l.Next([](const QString&, const QString&, const QString&) { return QStringLiteral("10"); });
+      for (int i = 0; i < k; ++i) l.Next([](const std::string&, const std::string&, const std::string&) { return std::string("10"); });
       result << Expected(l);
     }
     return result;

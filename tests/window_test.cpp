@@ -1,6 +1,7 @@
 // The lesson window at rest: its controls as laid out, the fonts they get,
 // and the focus rule.
 #include <algorithm>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -324,24 +325,49 @@ class WindowTest : public QObject, LessonWindow {
 
   // Each button's tooltip, and what a screen reader says of it, names the
   // keys that press it, and no other button's.
+  // The tooltips name the keys from the keys' table; a screen reader hears them.
   void buttonsNameTheirKeys() {
     const struct {
       const char* button;
-      QStringList keys;
+      QString tip;
     } rows[] = {
-        {"SpeedButton1", {"F9", "Ctrl+F9", "F5", "Page Down"}},
-        {"SpeedButton2", {"F7", "F8", "Page Down", "Page Up", "Shift+F8"}},
-        {"SpeedButton3", {"Ctrl+F2", "Esc"}},
+        {"SpeedButton1", QStringLiteral("Почати: F9, Ctrl+F9, F5 або Page Down")},
+        {"SpeedButton2", QStringLiteral("Наступний крок: F7, F8 або Page Down. Крок назад: Page Up або Shift+F8")},
+        {"SpeedButton3", QStringLiteral("Зупинити: Ctrl+F2 або Esc")},
     };
-    QStringList every;
-    for (const auto& row : rows) every << row.keys;
     for (const auto& row : rows) {
       QWidget* button = control(row.button);
-      const QString tip = button->toolTip();
-      for (const QString& key : every)
-        QVERIFY2(tip.contains(key) == row.keys.contains(key), qPrintable(QStringLiteral("%1 %2: %3").arg(row.button, key, tip)));
-      QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), tip);
+      QCOMPARE(button->toolTip(), row.tip);
+      QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), row.tip);
     }
+  }
+
+  // Qt's keys as the lesson's: the number pad's are the same keys, and any
+  // modifier but Ctrl and Shift makes another keystroke.
+  void qtKeysAreTheLessonsKeys() {
+    const struct {
+      QKeyCombination qt;
+      std::optional<Keystroke> stroke;
+    } rows[] = {
+        {Qt::Key_F9, Keystroke{Key::F9}},
+        {Qt::CTRL | Qt::Key_F9, Keystroke{Key::F9, true}},
+        {Qt::SHIFT | Qt::Key_F8, Keystroke{Key::F8, false, true}},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_F2, Keystroke{Key::F2, true, true}},
+        {Qt::KeypadModifier | Qt::Key_PageDown, Keystroke{Key::PageDown}},
+        {Qt::KeypadModifier | Qt::Key_PageUp, Keystroke{Key::PageUp}},
+        {Qt::ALT | Qt::Key_F9, Keystroke{Key::F9, false, false, true}},
+        {Qt::META | Qt::Key_Escape, Keystroke{Key::Escape, false, false, true}},
+        {Qt::Key_F5, Keystroke{Key::F5}},
+        {Qt::Key_F7, Keystroke{Key::F7}},
+        {Qt::Key_Escape, Keystroke{Key::Escape}},
+        {Qt::Key_A, std::nullopt},
+        {Qt::Key_5, std::nullopt},
+        {Qt::Key_Space, std::nullopt},
+        {Qt::Key_Return, std::nullopt},
+        {Qt::Key_F6, std::nullopt},
+    };
+    for (const auto& row : rows)
+      QVERIFY2(KeystrokeOf(row.qt) == row.stroke, qPrintable(QString::number(row.qt.toCombined(), 16)));
   }
 
   void focusGoesToTheSinkOnActivation() {

@@ -33,6 +33,9 @@ void RegisterFontSubstitutes() {
 }
 
 namespace {
+// The lesson speaks UTF-8; Qt speaks UTF-16.
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
 // Designer fonts carry only point sizes; the layout gives character heights
 // in pixels, so form1.ui names them in a "fontPixelSize" property. Each is
 // applied the moment setupUi sets it, right after the control's own font and
@@ -87,6 +90,11 @@ TForm1::TForm1(QWidget* parent)
   Handle(this, ui->SpeedButton3, &QAbstractButton::clicked, &TForm1::SpeedButton3Click);
   QApplication::instance()->installEventFilter(this);
 
+  // Each button names its keys, as the keys' table has them.
+  ui->SpeedButton1->setToolTip(Q("Почати: " + KeyNames(Command::Start)));
+  ui->SpeedButton2->setToolTip(
+      Q("Наступний крок: " + KeyNames(Command::Next) + ". Крок назад: " + KeyNames(Command::Back)));
+  ui->SpeedButton3->setToolTip(Q("Зупинити: " + KeyNames(Command::Stop)));
   // A screen reader hears the keys of a button, and the lesson's name where
   // the focus rests, not an empty edit field.
   for (QWidget* button : {ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3})
@@ -145,9 +153,10 @@ std::array<LitLine, 4> Lines(const Ui::TForm1& ui) {
 }
 std::array<MemoryCell*, 3> Cells(const Ui::TForm1& ui) { return {ui.Edit1, ui.Edit2, ui.Edit3}; }
 
-bool StartsWith(const QStringList& lines, const QStringList& start) {
+bool StartsWith(const std::vector<std::string>& lines, const std::vector<std::string>& start) {
   return start.size() <= lines.size() && std::equal(start.begin(), start.end(), lines.begin());
 }
+
 }  // namespace
 
 void TForm1::Render() {
@@ -158,30 +167,30 @@ void TForm1::Render() {
   }
   for (size_t i = 0; i < now.cells.size(); ++i) {
     MemoryCell* cell = Cells(*ui)[i];
-    if (now.cells[i].text != shown_.cells[i].text) cell->setText(now.cells[i].text);
+    if (now.cells[i].text != shown_.cells[i].text) cell->setText(Q(now.cells[i].text));
     if (now.cells[i].role != shown_.cells[i].role) Show(cell, CellLook(now.cells[i].role));
   }
   if (now.screen != shown_.screen) {
     // Printing appends; anything else starts the screen afresh.
-    qsizetype kept = shown_.screen.size();
+    std::size_t kept = shown_.screen.size();
     if (!StartsWith(now.screen, shown_.screen)) {
       ui->Memo1->clear();
       kept = 0;
     }
-    for (qsizetype i = kept; i < now.screen.size(); ++i) ui->Memo1->appendLine(now.screen[i]);
+    for (std::size_t i = kept; i < now.screen.size(); ++i) ui->Memo1->appendLine(Q(now.screen[i]));
   }
   ui->SpeedButton1->setEnabled(now.startEnabled);
   ui->SpeedButton2->setEnabled(now.nextEnabled);
   shown_ = now;
 }
 
-void TForm1::Announce(Command press, const Lesson& before) {
+void TForm1::Announce(Command press, const LessonState& before) {
   const auto line = [this](int number) {
     for (const LitLine& lit : Lines(*ui))
-      if (lit.number == number) return lit.label->text();
-    return QString();
+      if (lit.number == number) return lit.label->text().toStdString();
+    return std::string();
   };
-  announcer_->Announce(Announcement(press, before, TheLesson, line));
+  announcer_->Announce(Q(Announcement(press, before, TheLesson, line)));
 }
 
 void TForm1::StepBack(QObject*) {
@@ -200,9 +209,9 @@ void TForm1::SpeedButton1Click(QObject*) {
 
 void TForm1::SpeedButton2Click(QObject*) {
   // The dialog opens over the window as the step has left it so far: line 6 lit.
-  const AskText ask = [this](const QString& caption, const QString& prompt, const QString& defaultText) {
+  const AskText ask = [this](const std::string& caption, const std::string& prompt, const std::string& defaultText) {
     Render();
-    return PromptText(caption, prompt, defaultText);
+    return PromptText(Q(caption), Q(prompt), Q(defaultText)).toStdString();
   };
   const Lesson before = TheLesson;
   try {
@@ -228,6 +237,26 @@ void TForm1::SpeedButton3Click(QObject*) {
 // The lesson's keys: the ones a Pascal IDE's debugger and a presenter remote
 // use. They work wherever the focus is in the window, on either tab, and do
 // nothing while a modal dialog is open.
+std::optional<Keystroke> KeystrokeOf(QKeyCombination key) {
+  static const struct {
+    Qt::Key qt;
+    Key key;
+  } kKeys[] = {{Qt::Key_F2, Key::F2},         {Qt::Key_F5, Key::F5},         {Qt::Key_F7, Key::F7},
+               {Qt::Key_F8, Key::F8},         {Qt::Key_F9, Key::F9},         {Qt::Key_Escape, Key::Escape},
+               {Qt::Key_PageUp, Key::PageUp}, {Qt::Key_PageDown, Key::PageDown}};
+  const Qt::KeyboardModifiers mods = key.keyboardModifiers();
+  for (const auto& row : kKeys)
+    if (row.qt == key.key())
+      return Keystroke{row.key, mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier),
+                       (mods & ~(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier)) != 0};
+  return std::nullopt;
+}
+
+std::optional<Command> CommandFor(QKeyCombination key) {
+  const std::optional<Keystroke> stroke = KeystrokeOf(key);
+  return stroke ? CommandFor(*stroke) : std::nullopt;
+}
+
 void TForm1::FormKeyDown(QObject*, QKeyCombination& Key) {
   const std::optional<Command> command = CommandFor(Key);
   if (!command) return;

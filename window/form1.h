@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "lesson.h"
 
@@ -52,14 +53,20 @@ class TForm1 : public QWidget {
   // Brings the controls to TheLesson as it now stands.
   void Render();
   // Tells a screen reader what the press changed since `before`.
-  void Announce(Command press, const Lesson& before);
+  void Announce(Command press, const LessonState& before);
 
   std::unique_ptr<Ui::TForm1> ui;
   std::function<char16_t()> decimalMarkReader_;
   Announcer* announcer_ = nullptr;  // owned by the window, as its controls are
   bool activated_ = false;
-  Lesson shown_;  // what the controls show; at first the start-up lesson of form1.ui
+  LessonState shown_;  // what the controls show; at first the start-up lesson of form1.ui
 };
+
+// The lesson's keystroke of a Qt key, if it is one of the lesson's keys;
+// the number pad's keys are the same keys.
+std::optional<Keystroke> KeystrokeOf(QKeyCombination key);
+// The lesson's command of a Qt key.
+std::optional<Command> CommandFor(QKeyCombination key);
 
 // Fonts the window asks for by name, and the free ones that stand in for
 // them where they are missing (Liberation's metric twins, PT Serif).
