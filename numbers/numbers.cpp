@@ -363,7 +363,7 @@ void AppendUtf8(std::string& out, char32_t c) {
   const std::string_view pattern = kNotANumberTemplate;
   const std::size_t at = pattern.find("%s");
   std::string message(pattern.substr(0, at));
-  message += numbers_detail::ToUtf8(text);
+  message += ToUtf8(text);
   message += pattern.substr(at + 2);
   throw EConvertError(message);
 }
@@ -572,7 +572,7 @@ numbers_detail::Digits18 numbers_detail::DecimalDigits(Extended value) {
   return {q, static_cast<std::int64_t>(e)};
 }
 
-std::string numbers_detail::ToUtf8(std::u16string_view text) {
+std::string ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -584,6 +584,37 @@ std::string numbers_detail::ToUtf8(std::u16string_view text) {
       c = 0xFFFD;
     }
     AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+    char32_t code = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+    bool valid = length != 0 && i + length <= text.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next >> 6) == 0x2;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= kLeast[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    if (!valid) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+    i += length;
   }
   return out;
 }

@@ -139,6 +139,13 @@ double StoreDouble(Extended value);
 // lesson never shows, come out as "INF", "-INF" and "NAN".
 std::u16string FormatByPattern(std::u16string_view pattern, Extended value);
 
+// The lesson's texts are UTF-8, the library's UTF-16. ToUtf8 turns an
+// unpaired surrogate into U+FFFD; FromUtf8 turns every byte that does not
+// belong to a well-formed sequence (overlong forms, surrogates, beyond
+// U+10FFFF) into U+FFFD, so that no such text can slip into a number.
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
 // g of the lesson: the extended value nearest to 9.81, which exceeds it by
 // about 3.8e-19.
 inline constexpr Extended GravityConst = Extended::FromParts(false, 16383 + 3, 0x9CF5C28F5C28F5C3ULL);

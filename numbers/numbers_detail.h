@@ -1,11 +1,8 @@
 // Pieces of the number library that are worth checking on their own: the
-// decimal digits both display forms start from, and the UTF-8 form of a
-// text in an error message.
+// decimal digits both display forms start from.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "numbers.h"
 
@@ -21,8 +18,5 @@ struct Digits18 {
 
 // For a finite, nonzero value.
 Digits18 DecimalDigits(Extended value);
-
-// UTF-8 of any UTF-16 text; an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(std::u16string_view text);
 
 }  // namespace numbers_detail

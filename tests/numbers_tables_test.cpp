@@ -29,7 +29,7 @@ constexpr char kOverflowMessage[] = "Floating point overflow";
 constexpr char16_t kScreenPrefix[] = u"Сила тяжіння: ";
 constexpr const char16_t* kPatterns[3] = {u"0.###", u"0.#####", u"#.#####"};
 
-std::string Utf8(std::u16string_view text) { return numbers_detail::ToUtf8(text); }
+std::string Utf8(std::u16string_view text) { return ToUtf8(text); }
 
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
@@ -636,3 +636,39 @@ TEST(GravityConstTest, IsTheExtendedNearestTo981) {
 }
 
 }  // namespace
+
+// Texts to and from UTF-8: well-formed ones round-trip; each malformed
+// sequence, overlong forms and encoded surrogates included, is one U+FFFD
+// per byte that starts no well-formed sequence, so none reads as a digit.
+TEST(Utf8, BothWays) {
+  const struct {
+    std::string utf8;
+    std::u16string utf16;
+  } wellFormed[] = {
+      {"", u""},
+      {"98,1", u"98,1"},
+      {"Сила тяжіння: ", u"Сила тяжіння: "},
+      {"2\u066B5", u"2\u066B5"},
+      {"\u2396", u"\u2396"},
+      {"\U0001D7CE", u"\U0001D7CE"},
+      {std::string("5\0x", 3), std::u16string(u"5\0x", 3)},
+  };
+  for (const auto& row : wellFormed) {
+    EXPECT_EQ(FromUtf8(row.utf8), row.utf16) << row.utf8;
+    EXPECT_EQ(ToUtf8(row.utf16), row.utf8) << row.utf8;
+  }
+  const struct {
+    std::string utf8;
+    std::u16string utf16;
+  } malformed[] = {
+      {"\xC1\xB1", u"\uFFFD\uFFFD"},          // 'q' in two bytes
+      {"\xE0\x80\xB5", u"\uFFFD\uFFFD\uFFFD"},  // '5' in three bytes
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+      {"1\xC0", u"1\uFFFD"},                    // cut short at the end
+      {"\xE2\x80" "5", u"\uFFFD\uFFFD" "5"},    // cut short before a digit, which stays a digit
+      {"\x80", u"\uFFFD"},
+  };
+  for (const auto& row : malformed) EXPECT_EQ(FromUtf8(row.utf8), row.utf16) << Utf8(row.utf16);
+  EXPECT_EQ(ToUtf8(u"5\xD800x"), "5\uFFFDx");
+}

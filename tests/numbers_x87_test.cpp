@@ -276,7 +276,7 @@ TEST_F(X87, TextToNumberIsStrtold) {
       got = "EConvertError";
     }
     if (!same) {
-      bad_.Add("TextToNumber(\"" + numbers_detail::ToUtf8(t.typed.substr(0, 80)) + "\") against strtold(\"" +
+      bad_.Add("TextToNumber(\"" + ToUtf8(t.typed.substr(0, 80)) + "\") against strtold(\"" +
                t.normal.substr(0, 80) + "\")\n  strtold " + (overflow ? "overflow" : Show(FromHardware(reference))) +
                "\n  ours    " + got);
     }
