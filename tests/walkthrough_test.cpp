@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -144,6 +145,28 @@ const QString kForce = QString::fromUtf16(u"Сила тяжіння: ");
 
 // How the learner leaves the input dialog.
 enum class Leave { Ok, Cancel, Escape, Close };
+
+// Whether a key's press reached the control itself (its modifiers' own
+// presses aside): the control's filter sees what the application's
+// filters, the window's among them, let through.
+class KeySeen : public QObject {
+ public:
+  KeySeen(QWidget* control, Qt::Key key) : control_(control), key_(key) { control_->installEventFilter(this); }
+  ~KeySeen() override {
+    if (control_) control_->removeEventFilter(this);
+  }
+  bool pressed = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_) pressed = true;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> control_;
+  Qt::Key key_;
+};
 
 struct Outcome {
   bool dialogShown = false;
@@ -529,19 +552,23 @@ class WalkthroughTest : public QObject, LessonWindow {
   }
 
   // Wherever the focus is, a key reaches the lesson and the window shows
-  // what its press did: one key for each way a key presses, one for a
-  // disabled button and one that is no lesson key. The keys' own table is
-  // tested on the lesson. States are Idle (-1) and after Start and k Next
-  // presses.
+  // what its press did: one key for each way a key presses, some for a
+  // greyed button and one that is no lesson key. A lesson key never reaches
+  // the focused control, pressing or not: Page Down once ended would move
+  // the screen's caret, and a screen reader would read that line. The keys'
+  // own table is tested on the lesson. States are Idle (-1) and after Start
+  // and k Next presses.
   void keysFromEveryPlace_data() {
     QTest::addColumn<int>("place");
     QTest::addColumn<QKeyCombination>("key");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("reachesControl");
     const struct {
       const char* name;
       QKeyCombination key;
       int from, to;
+      bool reachesControl = false;
     } rows[] = {
         {"F9 starts", Qt::Key_F9, -1, 0},
         {"F7 while idle", Qt::Key_F7, -1, -1},
@@ -551,25 +578,31 @@ class WalkthroughTest : public QObject, LessonWindow {
         {"Page Down starts", Qt::Key_PageDown, -1, 0},
         {"Page Down steps", Qt::Key_PageDown, 0, 1},
         {"Shift+F8 goes back", Qt::SHIFT | Qt::Key_F8, 2, 1},
-        {"letter", Qt::Key_A, 1, 1},
+        {"F9 while running", Qt::Key_F9, 1, 1},
+        {"Page Down once ended", Qt::Key_PageDown, 5, 5},
+        {"letter", Qt::Key_A, 1, 1, true},
     };
     for (const auto& place : kPlaces)
       for (const auto& row : rows)
-        QTest::addRow("%s: %s", place.name, row.name) << int(place.place) << row.key << row.from << row.to;
+        QTest::addRow("%s: %s", place.name, row.name)
+            << int(place.place) << row.key << row.from << row.to << row.reachesControl;
   }
   void keysFromEveryPlace() {
     QFETCH(int, place);
     QFETCH(QKeyCombination, key);
     QFETCH(int, from);
     QFETCH(int, to);
+    QFETCH(bool, reachesControl);
     Reach(from);
     QVERIFY(FocusOn(static_cast<Place>(place)));
+    KeySeen seen(QApplication::focusWidget(), key.key());
     const Outcome out = Key(key);
+    QCOMPARE(seen.pressed, reachesControl);
     QCOMPARE(out.dialogShown, from == 1 && to == 2);
     QVERIFY2(!out.errorShown, qPrintable(out.errorText));
-    const View seen = Look();
+    const View shown = Look();
     const View& expected = ReachedViews()[to + 1];
-    QVERIFY2(seen == expected, qPrintable(Describe(seen) + "\n   expected " + Describe(expected)));
+    QVERIFY2(shown == expected, qPrintable(Describe(shown) + "\n   expected " + Describe(expected)));
   }
 
   // While the input dialog or an error box is open, the lesson's keys do
