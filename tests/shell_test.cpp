@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -12,6 +13,11 @@
 #include "guard.h"
 #include "shell.h"
 #include "support.h"
+
+namespace {
+// A style every Qt build has, and not the program's.
+constexpr char kAskedStyle[] = "Windows";
+}  // namespace
 
 class ShellTest : public QObject {
   Q_OBJECT
@@ -177,9 +183,19 @@ class ShellTest : public QObject {
   void applicationTitleIsTheExecutables() {
     QCOMPARE(QApplication::applicationName(), QStringLiteral("shell_test"));
   }
+
+  // The window looks the same on every platform: the shell's own style, not
+  // the one the platform asks for (Breeze, Windows; here the Windows style,
+  // asked for below, before the application object exists).
+  void windowHasTheProgramsStyle() {
+    QCOMPARE(qgetenv("QT_STYLE_OVERRIDE"), QByteArray(kAskedStyle));
+    const TForm1 form;
+    QCOMPARE(form.style()->name().toLower(), QStringLiteral("fusion"));
+  }
 };
 
 int main(int argc, char** argv) {
+  qputenv("QT_STYLE_OVERRIDE", kAskedStyle);
   Application application(argc, argv);
   ShellTest test;
   return QTest::qExec(&test, argc, argv);
