@@ -12,6 +12,8 @@
 #include "shell.h"
 
 #ifdef Q_OS_WIN
+#include <QAbstractNativeEventFilter>
+
 #include <windows.h>
 
 #include <string>
@@ -134,24 +136,97 @@ class RegionalTest : public QObject {
     QVERIFY(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, reinterpret_cast<LPCWSTR>(setting.utf16())));
     QCoreApplication::processEvents();
     QCOMPARE(int(DecimalMark()), int(kUntouched));
+    QVERIFY(Announce(announcement));
+    QCOMPARE(int(DecimalMark()), mark);
+  }
 
+  // The announcements go on to Qt's own handlers, which refresh the theme,
+  // the fonts and the screens. A filter installed before the window's, so
+  // run after it, stands in for them; by then the separator is the new one.
+  void announcementsGoOnToQt_data() {
+    QTest::addColumn<QString>("announcement");
+    QTest::newRow("WM_SETTINGCHANGE") << "WM_SETTINGCHANGE";
+    QTest::newRow("TaskbarCreated") << "TaskbarCreated";
+  }
+  void announcementsGoOnToQt() {
+    QFETCH(QString, announcement);
+    struct Later final : QAbstractNativeEventFilter {
+      UINT message = 0;
+      char16_t markSeen = 0;
+      bool nativeEventFilter(const QByteArray&, void* native, qintptr*) override {
+        if (static_cast<const MSG*>(native)->message == message) markSeen = DecimalMark();
+        return false;
+      }
+    } later;
+    later.message = MessageOf(announcement);
+    QCoreApplication::instance()->installNativeEventFilter(&later);
+    FollowRegionalChanges();
+    SetDecimalMark(kUntouched);
+    const bool announced = Announce(announcement);
+    QCoreApplication::instance()->removeNativeEventFilter(&later);
+    SetDecimalMark(SystemDecimalMark());
+    QVERIFY(announced);
+    QCOMPARE(int(later.markSeen), int(SystemDecimalMark()));
+  }
+
+  // A reading that fails keeps the separator in use, whatever the call left
+  // in the buffer.
+  void failedReadingKeepsTheSeparator_data() {
+    QTest::addColumn<int>("call");
+    QTest::addColumn<int>("mark");
+    QTest::newRow("fails, buffer untouched") << 0 << int(kUntouched);
+    QTest::newRow("fails, buffer written") << 1 << int(kUntouched);
+    QTest::newRow("reads a comma") << 2 << int(u',');
+  }
+  void failedReadingKeepsTheSeparator() {
+    QFETCH(int, call);
+    QFETCH(int, mark);
+    static constexpr SeparatorCall kCalls[] = {
+        [](wchar_t*, int) { return 0; },
+        [](wchar_t* data, int) {
+          data[0] = L',';
+          data[1] = L'\0';
+          SetLastError(ERROR_INSUFFICIENT_BUFFER);
+          return 0;
+        },
+        [](wchar_t* data, int) {
+          data[0] = L',';
+          data[1] = L'\0';
+          return 2;
+        },
+    };
+    SetDecimalMark(kUntouched);
+    SetSeparatorCall(kCalls[call]);
+    const char16_t read = SystemDecimalMark();
+    SetSeparatorCall(nullptr);
+    SetDecimalMark(SystemDecimalMark());
+    QCOMPARE(int(read), mark);
+  }
+
+ private:
+  static UINT MessageOf(const QString& announcement) {
+    if (announcement == "TaskbarCreated") return RegisterWindowMessageW(L"TaskbarCreated");
+    return announcement == "WM_USER" ? WM_USER + 1 : WM_SETTINGCHANGE;
+  }
+
+  // Makes the announcement as the system does, and lets it be handled.
+  static bool Announce(const QString& announcement) {
+    const UINT message = MessageOf(announcement);
     if (announcement == "TaskbarCreated") {
       // Explorer broadcasts it; posted to the thread, it reaches the same filter.
-      QVERIFY(PostThreadMessageW(GetCurrentThreadId(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0));
+      if (!PostThreadMessageW(GetCurrentThreadId(), message, 0, 0)) return false;
     } else {
       // WM_SETTINGCHANGE carries a pointer, so it is only ever sent, never
       // posted; sent to Qt's own message window, it passes the same filter
       // that a top-level window's does.
       const HWND window = QtMessageWindow();
-      QVERIFY(window);
-      const UINT message = announcement == "WM_USER" ? WM_USER + 1 : WM_SETTINGCHANGE;
+      if (!window) return false;
       SendMessageW(window, message, 0, reinterpret_cast<LPARAM>(L"intl"));
     }
     QCoreApplication::processEvents();
-    QCOMPARE(int(DecimalMark()), mark);
+    return true;
   }
 
- private:
   // The message-only window through which Qt's event dispatcher sees this
   // thread's messages (other threads of Qt's have windows of their own).
   static HWND QtMessageWindow() {

@@ -3,7 +3,6 @@
 #ifdef Q_OS_WIN
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QPointer>
 
 #include <windows.h>
 #else
@@ -17,13 +16,23 @@ char16_t DecimalMarkFrom(const QString& decimalPoint) {
 }
 
 #ifdef Q_OS_WIN
+namespace {
 // Asked by name, not through the thread's locale id that QLocale::system()
 // keeps from start-up, so that a new Region format counts as much as a new
 // separator within the old one.
+int UserSeparator(wchar_t* data, int size) {
+  return GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, data, size);
+}
+SeparatorCall separatorCall = UserSeparator;
+}  // namespace
+
+void SetSeparatorCall(SeparatorCall call) { separatorCall = call ? call : UserSeparator; }
+
 char16_t SystemDecimalMark() {
   wchar_t item[LOCALE_NAME_MAX_LENGTH];
-  const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, item, LOCALE_NAME_MAX_LENGTH);
-  if (length <= 0) return u'.';
+  const int length = separatorCall(item, LOCALE_NAME_MAX_LENGTH);
+  // A failed call may leave the buffer as it found it, or half written.
+  if (length <= 0 || length > LOCALE_NAME_MAX_LENGTH) return DecimalMark();
   return DecimalMarkFrom(QString::fromWCharArray(item, length - 1));
 }
 
@@ -38,7 +47,7 @@ class RegionalChanges final : public QAbstractNativeEventFilter {
     const auto* msg = static_cast<const MSG*>(message);
     if (msg->message == WM_SETTINGCHANGE || (taskbarCreated_ != 0 && msg->message == taskbarCreated_))
       SetDecimalMark(SystemDecimalMark());
-    return false;  // Qt still sees the message
+    return false;  // Qt's own handlers still see it
   }
 
  private:
@@ -47,12 +56,9 @@ class RegionalChanges final : public QAbstractNativeEventFilter {
 }  // namespace
 
 void FollowRegionalChanges() {
+  // Outlives every application object. Installing it again moves it to the front.
   static RegionalChanges filter;
-  // Once per application object; the filter outlives each one.
-  static QPointer<QCoreApplication> installedOn;
-  if (installedOn == QCoreApplication::instance()) return;
-  installedOn = QCoreApplication::instance();
-  installedOn->installNativeEventFilter(&filter);
+  QCoreApplication::instance()->installNativeEventFilter(&filter);
 }
 #else
 char16_t SystemDecimalMark() { return DecimalMarkFrom(QLocale::system().decimalPoint()); }
