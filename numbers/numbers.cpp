@@ -544,7 +544,7 @@ double StoreDouble(Extended value) {
       break;
     }
   }
-  return std::bit_cast<double>(bits);
+  return BitCast<double>(bits);
 }
 
 numbers_detail::Digits18 numbers_detail::DecimalDigits(Extended value) {

@@ -12,6 +12,17 @@
 #include <string>
 #include <string_view>
 
+// std::bit_cast where the C++ library has it; emscripten 3.1.6's has not,
+// while its compiler has the builtin that std::bit_cast is made of.
+template <class To, class From>
+constexpr To BitCast(const From& from) noexcept {
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<To>(from);
+#else
+  return __builtin_bit_cast(To, from);
+#endif
+}
+
 // A value of the x87 extended format: sign, 15-bit biased exponent and a
 // 64-bit significand whose integer bit is explicit. value = significand x
 // 2^(exponent - 16446) for normal numbers and 2^-16445 for subnormals
@@ -71,7 +82,7 @@ constexpr Extended Extended::FromParts(bool negative, std::uint16_t exponent, st
 }
 
 constexpr Extended::Extended(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = BitCast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const auto exponent = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((1ULL << 52) - 1);

@@ -1,18 +1,18 @@
 # The Windows build's libraries: Qt (qtbase), GMP, MPFR and GoogleTest,
 # cross-built with MinGW-w64 from Debian's own source packages of the host
-# release. Sourced after common.sh, by root. For example:
+# release (scripts/sources.sh fetches and caches them). Sourced after
+# common.sh, by root. For example:
 #
 #   source scripts/common.sh; source scripts/windows.sh
 #   ensure_packages "${windows_packages[@]}"
 #   windows_deps                  # sets $windows_deps, building it if missing
 #
-# The sources are fetched with apt-get source through a private apt
-# configuration (its own deb-src list and index folder), so the machine's apt
-# sources are left as they are. Everything is built once into a folder of
-# $GRAVITY_WINDOWS_CACHE (by default /var/cache/gravity-windows) named after
-# the source packages', the compiler's and the host Qt's Debian versions and a
-# hash of the build's configuration; a change in any of them builds a new
-# folder, and a finished folder is used as it is.
+# Everything is built once into a folder of $GRAVITY_WINDOWS_CACHE (by default
+# /var/cache/gravity-windows) named after the source packages', the
+# compiler's and the host Qt's Debian versions and a hash of the build's
+# configuration.
+
+source "$root/scripts/sources.sh"
 
 windows_cache_root=${GRAVITY_WINDOWS_CACHE:-/var/cache/gravity-windows}
 windows_deps=
@@ -25,40 +25,7 @@ windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev m4 autoco
 
 windows_sources=(qt6-base gmp mpfr4 googletest)
 
-# apt-get/apt-cache with the private configuration under DIR.
-windows_apt() {
-  local dir=$1 tool=$2
-  shift 2
-  "$tool" -o Dir::Etc::SourceList="$dir/sources.list" -o Dir::Etc::SourceParts="$dir/sources.list.d" \
-    -o Dir::State::Lists="$dir/lists" -o Dir::Cache="$dir/cache" -o APT::Sandbox::User=root "$@"
-}
-
-# The private deb-src list: every Debian archive of the host release that
-# apt knows (the release, its updates and its security archive).
-windows_apt_setup() {
-  local dir=$1 codename
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/sources.list.d"
-  # apt knows its archives only once it has read their lists.
-  apt-cache policy | grep -q 'o=Debian' || apt-get update -q >/dev/null </dev/null
-  apt-cache policy | awk -v want="$codename" '
-    $1 ~ /^[0-9]+$/ && $2 ~ /:\/\// && $NF == "Packages" { uri = $2; split($3, s, "/"); next }
-    uri != "" && $1 == "release" {
-      if ($2 ~ /(^|,)o=Debian(,|$)/ && (want == "" || index(s[1], want) == 1))
-        print "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] " uri " " s[1] " " s[2]
-      uri = ""
-    }' | sort -u >"$dir/sources.list"
-  [ -s "$dir/sources.list" ] || { echo "windows: no Debian archive in the apt sources" >&2; return 1; }
-  windows_apt "$dir" apt-get update -q >/dev/null </dev/null
-}
-
-# The newest Debian version of source package NAME in the private lists.
-windows_source_version() {
-  windows_apt "$1" apt-cache showsrc --only-source "$2" 2>/dev/null |
-    awk '/^Version:/ { print $2 }' | sort -V | tail -n 1 | grep .
-}
-
-windows_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; }
+windows_jobs() { sources_jobs; }
 
 # Builds GMP and MPFR as static libraries (linked into the program) into PREFIX,
 # staged under DESTDIR; the output goes to a log, shown when a step fails.
@@ -167,51 +134,17 @@ windows_build_hash() {
   } | sha256sum | cut -c1-8
 }
 
+windows_build_all() {
+  windows_build_gmp_mpfr "$@" && windows_build_gtest "$@" && windows_build_qt "$@"
+}
+
 # windows_deps: sets windows_deps to the folder with the libraries, fetching
 # and building them first if the cache has no folder for these versions.
 windows_deps() {
-  local work name p v gcc
-  work=$(mktemp -d)
-  windows_apt_setup "$work/apt" || { rm -rf "$work"; return 1; }
-  gcc=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
-  name=
-  for p in "${windows_sources[@]}"; do
-    v=$(windows_source_version "$work/apt" "$p") || { echo "windows: no source package $p" >&2; rm -rf "$work"; return 1; }
-    name+="${name:+_}$p-${v#*:}"
-  done
-  name+="_mingw-w64-gcc-${gcc#*:}_host-qt-$(windows_host_qt)_$(windows_build_hash)"
-  windows_deps=$windows_cache_root/$name
-  if [ -f "$windows_deps/.complete" ]; then
-    rm -rf "$work"
-    return 0
-  fi
-  # One build at a time: a second run (CI's, started early in the
-  # background) waits for it and then finds it complete.
-  local lock
-  mkdir -p "$windows_cache_root"
-  exec {lock}>"$windows_deps.lock"
-  flock "$lock"
-  if [ -f "$windows_deps/.complete" ]; then
-    exec {lock}>&-
-    rm -rf "$work"
-    return 0
-  fi
-
-  echo "Building the Windows libraries into $windows_deps"
-  local start=$SECONDS stage=$work/stage
-  mkdir -p "$work/src"
-  (cd "$work/src" && windows_apt "$work/apt" apt-get source -q "${windows_sources[@]}" >"$work/source.log" 2>&1) ||
-    { tail -n 20 "$work/source.log" >&2; rm -rf "$work"; return 1; }
-  windows_build_gmp_mpfr "$work/src" "$windows_deps" "$stage" &&
-    windows_build_gtest "$work/src" "$windows_deps" "$stage" &&
-    windows_build_qt "$work/src" "$windows_deps" "$stage" ||
-    { echo "windows: building the libraries failed (in $work)" >&2; return 1; }
-  rm -rf "$windows_deps"
-  mv "$stage$windows_deps" "$windows_deps"
-  touch "$windows_deps/.complete"
-  exec {lock}>&-
-  rm -rf "$work"
-  echo "The Windows libraries took $((SECONDS - start)) s"
+  local gcc
+  gcc=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix) || return 1
+  sources_cached windows_deps "$windows_cache_root" \
+    "mingw-w64-gcc-${gcc#*:}_host-qt-$(windows_host_qt)_$(windows_build_hash)" windows_build_all "${windows_sources[@]}"
 }
 
 # The build tree of the mingw64 preset, and its Wine prefix.

@@ -1,0 +1,90 @@
+# The WebAssembly build's libraries: GMP, MPFR and GoogleTest, built with
+# Debian's emscripten from Debian's own source packages of the host release
+# (scripts/sources.sh fetches and caches them), into a folder of
+# $GRAVITY_WASM_CACHE (by default /var/cache/gravity-wasm) named after the
+# source packages' and emscripten's Debian versions and a hash of the build's
+# configuration. Sourced after common.sh. For example:
+#
+#   source scripts/common.sh; source scripts/wasm.sh
+#   ensure_packages "${wasm_packages[@]}"
+#   wasm_deps                     # sets $wasm_deps, building it if missing
+
+source "$root/scripts/sources.sh"
+
+wasm_cache_root=${GRAVITY_WASM_CACHE:-/var/cache/gravity-wasm}
+wasm_deps=
+
+# emscripten brings clang, wasm-ld, binaryen and node; GMP's configure
+# needs the autotools (its Debian source ships no generated configure) and
+# a native compiler for its table generators.
+wasm_packages=(emscripten nodejs gcc m4 autoconf automake libtool dpkg-dev cmake make pkgconf)
+
+wasm_sources=(gmp mpfr4 googletest)
+
+# emcc runs its JavaScript tools with Debian's node modules, which another
+# node first on the path does not find by itself.
+export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+
+# GMP and MPFR in portable C, no assembly: the wasm target has no host
+# triplet of autoconf's, so "none" with the plain 32-bit limb ABI.
+wasm_build_gmp_mpfr() {
+  local src=$1 prefix=$2 dest=$3 log=$1/numbers-libraries.log
+  local conf=(--host=none --disable-assembly --enable-static --disable-shared CC_FOR_BUILD=gcc ABI=standard
+              --prefix="$prefix" CFLAGS=-O2)
+  {
+    (cd "$src"/gmp-* &&
+      sed -i 's/^\(SUBDIRS = .*\) doc\b/\1/' Makefile.am &&
+      autoreconf -fi &&
+      emconfigure ./configure "${conf[@]}" &&
+      emmake make -j"$(sources_jobs)" && make install DESTDIR="$dest") &&
+    (cd "$src"/mpfr4-* &&
+      emconfigure ./configure "${conf[@]}" \
+        --with-gmp-include="$dest$prefix/include" --with-gmp-lib="$dest$prefix/lib" &&
+      emmake make -j"$(sources_jobs)" && make install DESTDIR="$dest")
+  } >"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
+}
+
+# GoogleTest without threads (the tests run on node's one thread) and with
+# the JavaScript exceptions the engine is built with.
+wasm_build_gtest() {
+  local build=$1/gtest-build
+  emcmake cmake -S "$1"/googletest-* -B "$build" -Wno-dev -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" \
+    -DCMAKE_CXX_FLAGS=-fexceptions -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON >"$build.log" 2>&1 &&
+    cmake --build "$build" -j "$(sources_jobs)" >>"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
+  DESTDIR="$3" cmake --install "$build" >/dev/null
+}
+
+wasm_build_all() { wasm_build_gmp_mpfr "$@" && wasm_build_gtest "$@"; }
+
+# A short hash of how the libraries are built (bash prints the functions
+# without comments), so that a changed configuration builds a new folder.
+wasm_build_hash() { declare -f wasm_build_gmp_mpfr wasm_build_gtest | sha256sum | cut -c1-8; }
+
+# wasm_deps: sets wasm_deps to the folder with the libraries, fetching and
+# building them first if the cache has no folder for these versions.
+wasm_deps() {
+  local em
+  em=$(dpkg-query -W -f='${Version}' emscripten) || return 1
+  sources_cached wasm_deps "$wasm_cache_root" "emscripten-${em#*:}_$(wasm_build_hash)" wasm_build_all "${wasm_sources[@]}"
+}
+
+# The build tree of the wasm preset.
+wasm_build=$root/build/wasm
+
+# Runs the wasm preset's workflow (configure, build, test), or with
+# `build [TARGET...]` configures and builds only, against the cache's
+# libraries. A tree configured against another folder of them (pkg-config's
+# findings are cached) is configured afresh.
+wasm_preset() {
+  export GRAVITY_WASM_DEPS=$wasm_deps
+  local cache=$wasm_build/CMakeCache.txt
+  [ ! -f "$cache" ] || grep -qxE "GRAVITY_WASM_DEPS:[A-Z]+=$wasm_deps" "$cache" ||
+    rm -rf "$cache" "$wasm_build/CMakeFiles"
+  cd "$root" || return 1
+  if [ "${1-}" = build ]; then
+    shift
+    cmake --preset wasm >/dev/null && cmake --build --preset wasm "${@/#/--target=}"
+  else
+    cmake --workflow --preset wasm
+  fi
+}
