@@ -30,7 +30,8 @@ start_desktop() {
   start_display
   # A window mapped while the manager is still taking over is never shown:
   # the program starts once openbox runs its startup command, after that.
-  openbox --startup "touch $session_dir/desktop-ready" >/dev/null 2>&1 &
+  # Its log and session files go to the session's folder, not the home folder.
+  XDG_CACHE_HOME=$session_dir openbox --startup "touch $session_dir/desktop-ready" >/dev/null 2>&1 &
   session_pids+=($!)
   wait_for 60 test -e "$session_dir/desktop-ready" || { echo "The window manager did not start" >&2; exit 1; }
 }
