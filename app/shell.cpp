@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyleFactory>
@@ -23,6 +24,16 @@ QString WithFinalPeriod(const QString& message) {
   if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
   return message;
 }
+
+namespace {
+// Fonts the window asks for by name, and the free ones that stand in for
+// them where they are missing (Liberation's metric twins, PT Serif).
+void RegisterFontSubstitutes() {
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+  QFont::insertSubstitution(QStringLiteral("Georgia"), QStringLiteral("PT Serif"));
+}
+}  // namespace
 
 bool DisplayMissing(int argc, char** argv) {
   std::string_view platform;

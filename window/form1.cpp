@@ -26,12 +26,6 @@
 #include "ui_form1.h"
 #include "widgets.h"
 
-void RegisterFontSubstitutes() {
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-  QFont::insertSubstitution(QStringLiteral("Georgia"), QStringLiteral("PT Serif"));
-}
-
 namespace {
 // The lesson speaks UTF-8; Qt speaks UTF-16.
 QString Q(const std::string& text) { return QString::fromStdString(text); }

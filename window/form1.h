@@ -67,7 +67,3 @@ class TForm1 : public QWidget {
 std::optional<Keystroke> KeystrokeOf(QKeyCombination key);
 // The lesson's command of a Qt key.
 std::optional<Command> CommandFor(QKeyCombination key);
-
-// Fonts the window asks for by name, and the free ones that stand in for
-// them where they are missing (Liberation's metric twins, PT Serif).
-void RegisterFontSubstitutes();

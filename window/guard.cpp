@@ -12,11 +12,11 @@ ErrorReporter& Reporter() {
   };
   return reporter;
 }
+
+void ReportError(const QString& message) { Reporter()(message); }
 }  // namespace
 
 void SetErrorReporter(ErrorReporter reporter) { Reporter() = std::move(reporter); }
-
-void ReportError(const QString& message) { Reporter()(message); }
 
 void ReportCurrentException() noexcept {
   // The reporter itself may fail (a box that cannot be shown); that must not

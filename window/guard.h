@@ -13,7 +13,6 @@ using ErrorReporter = std::function<void(const QString& message)>;
 
 // Replaces the reporter; the default writes the message to standard error.
 void SetErrorReporter(ErrorReporter reporter);
-void ReportError(const QString& message);
 
 // Reports the exception being handled; called only from a catch block.
 void ReportCurrentException() noexcept;
