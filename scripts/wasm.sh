@@ -88,3 +88,23 @@ wasm_preset() {
     cmake --workflow --preset wasm
   fi
 }
+
+# What assembling the page adds: the fonts are subsetted by fontTools, to
+# WOFF2 by its brotli module; the packer is Debian's python.
+web_packages=(python3 python3-fonttools python3-brotli)
+
+# web_page FOLDER [FILE]: builds the engine (wasm) and what the page takes
+# from the window (the native build's web_assets and render_icon), and
+# assembles the page's folder, and with FILE the single-file page
+# (scripts/web-pack). Sets $web_version to the project's version.
+web_version=
+web_page() {
+  ensure_packages "${build_packages[@]}" "${wasm_packages[@]}" "${web_packages[@]}"
+  wasm_deps
+  (wasm_preset build engine engine_single) >/dev/null
+  build_default web_assets render_icon >/dev/null
+  web_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/default/CMakeCache.txt")
+  [ -n "$web_version" ] || { echo "No project version in $root/build/default" >&2; return 1; }
+  "$root/scripts/web-pack" "$1" --version "$web_version" --page "$root/web" --assets "$root/build/default/web/assets" \
+    --engine "$wasm_build/web/engine" --icon-tool "$root/build/default/app/desktop/render_icon" ${2:+--single "$2"}
+}
