@@ -7,6 +7,12 @@
 //                              and each tab's, as JSON
 //   window_dump colours FILE   the roles' and the lines' looks and the style's
 //                              colours the controls use, as JSON
+//   window_dump lessons MASSES FILE
+//                              for each line of MASSES a whole lesson (Start and
+//                              four Next, the line typed as the mass, with the
+//                              comma as the separator): what the window then
+//                              shows in its cells and screen, and the error
+//                              box's message, as JSON
 #include <cstdio>
 #include <string_view>
 
@@ -16,13 +22,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextStream>
 #include <QPixmap>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include "form1.h"
+#include "guard.h"
+#include "lesson.h"
+#include "numbers.h"
 #include "look.h"
 #include "shell.h"
+#include "widgets.h"
 
 namespace {
 QJsonObject Rect(const QRect& r) { return {{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}}; }
@@ -103,20 +116,60 @@ bool WriteColours(TForm1& form, const QString& file) {
   QFile out(file);
   return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(all).toJson()) > 0;
 }
+// Each lesson made on the engine as the handlers make it, its errors
+// reported as the shell reports them, then shown by a window of its own.
+bool WriteLessons(const QString& massesFile, const QString& file) {
+  QFile masses(massesFile);
+  if (!masses.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  SetDecimalMark(u',');
+  QString error;
+  SetErrorReporter([&error](const QString& message) { error = WithFinalPeriod(message); });
+  QJsonArray lessons;
+  QTextStream in(&masses);
+  while (!in.atEnd()) {
+    const QString mass = in.readLine();
+    TheLesson = Lesson();
+    error.clear();
+    RunGuarded([] { TheLesson.Start(); });
+    for (int step = 0; step < 4; ++step)
+      RunGuarded([&mass] { TheLesson.Next([&mass](const QString&, const QString&, const QString&) { return mass; }); });
+    const TForm1 form;
+    QJsonArray cells, screen;
+    for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
+      const auto* cell = form.findChild<QLineEdit*>(QLatin1String(name));
+      if (!cell) return false;
+      cells.append(QJsonObject{{"text", cell->text()}, {"colour", Color(cell).name(QColor::HexRgb)}});
+    }
+    const auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    if (!memo) return false;
+    const QString shown = memo->toPlainText();
+    for (const QString& line : shown.isEmpty() ? QStringList() : shown.split(u'\n')) screen.append(line);
+    lessons.append(QJsonObject{{"mass", mass}, {"cells", cells}, {"screen", screen}, {"error", error}});
+  }
+  QFile out(file);
+  return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(lessons).toJson()) > 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view mode = argc == 3 ? argv[1] : "";
-  if (mode != "pictures" && mode != "geometry" && mode != "colours") {
-    std::fputs("usage: window_dump pictures DIR | geometry FILE.json | colours FILE.json\n", stderr);
+  const std::string_view mode = argc >= 3 ? argv[1] : "";
+  if (!(argc == 3 && (mode == "pictures" || mode == "geometry" || mode == "colours")) &&
+      !(argc == 4 && mode == "lessons")) {
+    std::fputs("usage: window_dump pictures DIR | geometry FILE.json | colours FILE.json | lessons MASSES FILE.json\n",
+               stderr);
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
+  const QString target = QString::fromLocal8Bit(argv[2]);
+  if (mode == "lessons") {
+    if (WriteLessons(target, QString::fromLocal8Bit(argv[3]))) return 0;
+    std::fprintf(stderr, "window_dump: cannot read %s or write %s\n", argv[2], argv[3]);
+    return 1;
+  }
   TForm1 form;
   form.show();
   QApplication::processEvents();
-  const QString target = QString::fromLocal8Bit(argv[2]);
   const bool written = mode == "pictures"   ? WritePictures(form, target)
                        : mode == "geometry" ? WriteGeometry(form, target)
                                             : WriteColours(form, target);
