@@ -124,6 +124,8 @@
   async function press(command) {
     if (busy) return;
     busy = true;
+    // Until the press has shown all it shows, dialogs included.
+    document.body.dataset.busy = "";
     try {
       let result = engine.press(command);
       render(result.state);
@@ -137,6 +139,7 @@
       else announce(result.announcement);
     } finally {
       busy = false;
+      delete document.body.dataset.busy;
     }
   }
 

@@ -12,7 +12,7 @@
 //                              four Next, the line typed as the mass, with the
 //                              comma as the separator): what the window then
 //                              shows in its cells and screen, and the error
-//                              box's message, as JSON
+//                              boxes' messages, as JSON
 #include <cstdio>
 #include <string_view>
 
@@ -122,14 +122,14 @@ bool WriteLessons(const QString& massesFile, const QString& file) {
   QFile masses(massesFile);
   if (!masses.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
   SetDecimalMark(u',');
-  QString error;
-  SetErrorReporter([&error](const QString& message) { error = WithFinalPeriod(message); });
+  QJsonArray errors;
+  SetErrorReporter([&errors](const QString& message) { errors.append(WithFinalPeriod(message)); });
   QJsonArray lessons;
   QTextStream in(&masses);
   while (!in.atEnd()) {
     const QString mass = in.readLine();
     TheLesson = Lesson();
-    error.clear();
+    errors = QJsonArray();
     RunGuarded([] { TheLesson.Start(); });
     for (int step = 0; step < 4; ++step)
       RunGuarded([&mass] { TheLesson.Next([&mass](const QString&, const QString&, const QString&) { return mass; }); });
@@ -144,7 +144,7 @@ bool WriteLessons(const QString& massesFile, const QString& file) {
     if (!memo) return false;
     const QString shown = memo->toPlainText();
     for (const QString& line : shown.isEmpty() ? QStringList() : shown.split(u'\n')) screen.append(line);
-    lessons.append(QJsonObject{{"mass", mass}, {"cells", cells}, {"screen", screen}, {"error", error}});
+    lessons.append(QJsonObject{{"mass", mass}, {"cells", cells}, {"screen", screen}, {"errors", errors}});
   }
   QFile out(file);
   return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(lessons).toJson()) > 0;

@@ -1,0 +1,524 @@
+// The page in Debian's Chromium, headless, through the DevTools protocol
+// (playwright-core, pinned by package-lock.json), against the packaged page
+// and its wasm engine.
+//
+//   node page_test.js CASE
+//
+// The environment names what is tested and what it is compared with:
+//   GRAVITY_WEB_DIR       the page's folder (scripts/package --web)
+//   GRAVITY_WEB_FILE      the single-file page
+//   GRAVITY_WINDOW_GEOMETRY, GRAVITY_WINDOW_LESSONS   the window's own (window_dump)
+//   GRAVITY_MASSES        the masses of those lessons
+//   CHROMIUM              the browser (default: chromium on PATH)
+// Exits 77 (skipped) when the page is not built, unless GRAVITY_WEB_REQUIRED is set.
+"use strict";
+
+const fs = require("node:fs");
+const http = require("node:http");
+const path = require("node:path");
+const { execFileSync } = require("node:child_process");
+const { chromium } = require("playwright-core");
+
+const SKIP = 77;
+const env = process.env;
+
+class Failure extends Error {}
+function check(condition, message) {
+  if (!condition) throw new Failure(message);
+}
+function checkEqual(actual, expected, what) {
+  const a = JSON.stringify(actual), e = JSON.stringify(expected);
+  check(a === e, `${what}:\n  expected ${e}\n  actual   ${a}`);
+}
+
+function findChromium() {
+  if (env.CHROMIUM) return env.CHROMIUM;
+  for (const dir of (env.PATH || "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const file = path.join(dir, name);
+      if (fs.existsSync(file)) return file;
+    }
+  }
+  return null;
+}
+
+// The folder on 127.0.0.1, as any static server would serve it.
+const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
+                ".wasm": "application/wasm", ".png": "image/png", ".woff2": "font/woff2",
+                ".json": "application/json", ".webmanifest": "application/manifest+json" };
+function serve(root) {
+  const server = http.createServer((request, response) => {
+    let file = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    if (file.endsWith("/")) file += "index.html";
+    file = path.join(root, path.normalize(file));
+    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// --- the page as the tests see it -------------------------------------------
+
+async function open(browser, url, { locale = "uk-UA", viewport = { width: 800, height: 494 }, touch = false } = {}) {
+  const context = await browser.newContext({
+    locale, viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: touch ? 2.625 : 1,
+  });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  await page.goto(url);
+  await page.waitForSelector("body[data-ready]", { timeout: 10000 });
+  return page;
+}
+
+// What the page shows of the lesson.
+function shown(page) {
+  return page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    return {
+      lit: [...document.querySelectorAll(".label.lit")].map((label) => label.textContent.trim()),
+      cells: ["Edit1", "Edit2", "Edit3"].map((id) => $(id).value),
+      roles: ["Edit1", "Edit2", "Edit3"].map((id) => $(id).dataset.role),
+      screen: $("Memo1").value,
+      start: !$("SpeedButton1").disabled,
+      next: !$("SpeedButton2").disabled,
+    };
+  });
+}
+
+// The live region's sentence, once the page has put it there.
+async function said(page, expected) {
+  try {
+    await page.waitForFunction((text) => document.getElementById("Announcer").textContent === text, expected,
+                               { timeout: 3000 });
+  } catch {
+    const actual = await page.evaluate(() => document.getElementById("Announcer").textContent);
+    checkEqual(actual, expected, "the sentence in the live region");
+  }
+}
+
+async function openDialog(page, id) {
+  await page.waitForSelector(`#${id}[open]`, { timeout: 3000 });
+}
+
+// The three ways of pressing: each press, and each answer to a dialog.
+const ways = {
+  clicks: {
+    start: (p) => p.click("#SpeedButton1"),
+    next: (p) => p.click("#SpeedButton2"),
+    stop: (p) => p.click("#SpeedButton3"),
+    back: (p) => p.keyboard.press("PageUp"),
+    type: (p, text) => p.fill("#Value", text),
+    ok: (p) => p.click("#PromptOk"),
+    cancel: (p) => p.click("#PromptCancel"),
+    close: (p) => p.click("#ErrorOk"),
+  },
+  keys: {
+    start: (p) => p.keyboard.press("F9"),
+    next: (p) => p.keyboard.press("F8"),
+    stop: (p) => p.keyboard.press("Escape"),
+    back: (p) => p.keyboard.press("Shift+F8"),
+    type: (p, text) => p.keyboard.type(text),
+    ok: (p) => p.keyboard.press("Enter"),
+    cancel: (p) => p.keyboard.press("Escape"),
+    close: (p) => p.keyboard.press("Enter"),
+  },
+  touch: {
+    start: (p) => p.tap("#SpeedButton1"),
+    next: (p) => p.tap("#SpeedButton2"),
+    stop: (p) => p.tap("#SpeedButton3"),
+    back: (p) => p.keyboard.press("PageUp"),
+    type: (p, text) => p.keyboard.type(text),
+    ok: (p) => p.tap("#PromptOk"),
+    cancel: (p) => p.tap("#PromptCancel"),
+    close: (p) => p.tap("#ErrorOk"),
+  },
+};
+
+const kPrompt = "Введіть масу: ";
+const rest = ["rest", "rest", "rest"];
+// The whole lesson with m = 10: what each press shows and says.
+const lessonOf10 = [
+  { press: "start", lit: [], cells: ["9,81", "     ?!", "        ?!"], roles: ["written", "rest", "rest"], screen: "",
+    start: false, next: true, said: "Програму запущено. g запис 9,81" },
+  { press: "next", lit: ["Write('Введіть масу: ');"], cells: ["9,81", "     ?!", "        ?!"], roles: rest,
+    screen: kPrompt, start: false, next: true, said: "Рядок 5: Write('Введіть масу: '); Екран: Введіть масу:" },
+  { press: "next", mass: "10", lit: ["ReadLn(m);"], cells: ["9,81", "10", "        ?!"],
+    roles: ["rest", "written", "rest"], screen: kPrompt + "10", start: false, next: true,
+    said: "Рядок 6: ReadLn(m); m запис 10. Екран: Введіть масу: 10" },
+  { press: "next", lit: ["F:=m*g;"], cells: ["9,81", "10", "98,1"], roles: ["read", "read", "written"],
+    screen: kPrompt + "10", start: false, next: true,
+    said: "Рядок 7: F:=m*g; g читання 9,81. m читання 10. F запис 98,1" },
+  { press: "next", lit: ["WriteLn('Сила тяжіння: ',F:0:4);"], cells: ["9,81", "10", "98,1"],
+    roles: ["rest", "rest", "read"], screen: `${kPrompt}10\nСила тяжіння: 98,1`, start: false, next: true,
+    said: "Рядок 8: WriteLn('Сила тяжіння: ',F:0:4); F читання 98,1. Екран: Сила тяжіння: 98,1" },
+  { press: "next", lit: [], cells: ["9,81", "10", "98,1"], roles: rest, screen: `${kPrompt}10\nСила тяжіння: 98,1`,
+    start: false, next: false, said: "Програму завершено" },
+];
+
+// Until the page has done with a press, or a dialog waits for an answer.
+function settle(page) {
+  return page.waitForFunction(() => !document.body.hasAttribute("data-busy") || document.querySelector("dialog[open]"),
+                              null, { timeout: 5000 });
+}
+
+// A whole lesson with the mass typed: Start and four Next, each error box
+// closed as it comes. Returns the error boxes' messages.
+async function lessonWith(page, mass, way = ways.clicks) {
+  const errors = [];
+  const finish = async () => {
+    await settle(page);
+    if (await page.$("#ErrorBox[open]")) {
+      errors.push(await page.textContent("#ErrorText"));
+      await way.close(page);
+      await page.waitForSelector("#ErrorBox:not([open])");
+      await settle(page);
+    }
+  };
+  await way.start(page);
+  await finish();
+  for (let i = 0; i < 4; i++) {
+    await way.next(page);
+    await settle(page);
+    if (await page.$("#PromptDialog[open]")) {
+      await way.type(page, mass);
+      await way.ok(page);
+    }
+    await finish();
+  }
+  return errors;
+}
+
+async function step(page, way, row) {
+  await way[row.press](page);
+  if (row.mass !== undefined) {
+    await openDialog(page, "PromptDialog");
+    await way.type(page, row.mass);
+    await way.ok(page);
+  }
+  if (row.said) await said(page, row.said);
+  const now = await shown(page);
+  const { press, mass, said: _, ...expected } = row;
+  checkEqual(now, expected, `after ${press}${mass ? ` with ${mass}` : ""}`);
+}
+
+async function wholeLesson(page, way) {
+  for (const row of lessonOf10) await step(page, way, row);
+}
+
+// No sideways scrolling, and every button a finger's size (9 mm, 34 CSS px).
+async function fitsAPhone(page) {
+  const sizes = await page.evaluate(() => ({
+    scroll: document.documentElement.scrollWidth, width: document.documentElement.clientWidth,
+    buttons: [...document.querySelectorAll(".picture, .tab")].map((b) => {
+      const r = b.getBoundingClientRect();
+      return { id: b.id, width: r.width, height: r.height, right: r.right };
+    }),
+  }));
+  check(sizes.scroll <= sizes.width, `the page scrolls sideways: ${sizes.scroll} > ${sizes.width}`);
+  for (const b of sizes.buttons) {
+    check(b.height >= 34 && b.width >= 34, `${b.id} is ${b.width} x ${b.height} px, less than 9 mm`);
+    check(b.right <= sizes.width, `${b.id} ends at ${b.right}, beyond the screen's ${sizes.width}`);
+  }
+}
+
+// --- the cases ---------------------------------------------------------------
+
+const cases = {
+  async lesson_by_clicks({ browser, url }) {
+    const page = await open(browser, url);
+    await wholeLesson(page, ways.clicks);
+    return page;
+  },
+
+  // The window's keys; F5 presses Start, never reloads the page.
+  async lesson_by_keys({ browser, url }) {
+    const page = await open(browser, url);
+    await page.evaluate(() => { window.notReloaded = true; });
+    await page.keyboard.press("F5");
+    await said(page, lessonOf10[0].said);
+    check(await page.evaluate(() => window.notReloaded === true), "F5 reloaded the page");
+    await page.keyboard.press("Escape");
+    await said(page, "Урок скинуто");
+    // Page Down is Start while idle and Next while running.
+    await step(page, { ...ways.keys, start: (p) => p.keyboard.press("PageDown") }, lessonOf10[0]);
+    for (const [i, key] of [[1, "F7"], [2, "F8"], [3, "PageDown"], [4, "F8"], [5, "PageDown"]])
+      await step(page, { ...ways.keys, next: (p) => p.keyboard.press(key) }, lessonOf10[i]);
+    return page;
+  },
+
+  async lesson_by_touch_portrait({ browser, url }) {
+    const page = await open(browser, url, { viewport: { width: 412, height: 915 }, touch: true });
+    await fitsAPhone(page);
+    check(await page.evaluate(() => document.getElementById("Value").inputMode === "decimal"),
+          "the mass is not typed on the number keyboard");
+    await wholeLesson(page, ways.touch);
+    await fitsAPhone(page);
+    return page;
+  },
+
+  async lesson_by_touch_landscape({ browser, url }) {
+    const page = await open(browser, url, { viewport: { width: 915, height: 412 }, touch: true });
+    await fitsAPhone(page);
+    await wholeLesson(page, ways.touch);
+    return page;
+  },
+
+  // "abc" and Cancel each give the error box; the lesson goes on after it.
+  async bad_mass_and_cancel({ browser, url }) {
+    const page = await open(browser, url);
+    for (const [answer, message] of [["abc", "'abc' is not a valid floating point value."],
+                                     [null, "'' is not a valid floating point value."]]) {
+      const way = ways.clicks;
+      await way.start(page);
+      await way.next(page);
+      await way.next(page);
+      await openDialog(page, "PromptDialog");
+      if (answer === null) await way.cancel(page);
+      else {
+        await way.type(page, answer);
+        await way.ok(page);
+      }
+      await openDialog(page, "ErrorBox");
+      const box = await page.evaluate(() => ({
+        title: document.getElementById("ErrorCaption").textContent,
+        message: document.getElementById("ErrorText").textContent,
+        focused: document.activeElement.id,
+      }));
+      // The title by the window's rule, from the page's file name (index.html).
+      checkEqual(box, { title: "Index", message, focused: "ErrorOk" }, "the error box");
+      await way.close(page);
+      await page.waitForSelector("#ErrorBox:not([open])");
+      // Line 6 stays lit, m untouched; the next step computes with m as it was.
+      const after = await shown(page);
+      checkEqual([after.lit, after.cells[1], after.next], [["ReadLn(m);"], "     ?!", true], "after the error");
+      await way.next(page);
+      await said(page, "Рядок 7: F:=m*g; g читання 9,81. m читання ?!. F запис 0");
+      await way.stop(page);
+      await said(page, "Урок скинуто");
+    }
+    return page;
+  },
+
+  // Page Up and Shift+F8 undo a step, down to before Start; Stop resets.
+  async back_and_stop({ browser, url }) {
+    const page = await open(browser, url);
+    for (const row of lessonOf10.slice(0, 4)) await step(page, ways.clicks, row);
+    await page.keyboard.press("PageUp");
+    await said(page, "Крок назад. Рядок 6: ReadLn(m);");
+    const back = await shown(page);
+    const { press, mass, said: _, ...expected } = lessonOf10[2];
+    checkEqual(back, expected, "a step back");
+    await page.keyboard.press("Shift+F8");
+    await said(page, "Крок назад. Рядок 5: Write('Введіть масу: ');");
+    // Forward again asks again.
+    await step(page, ways.clicks, lessonOf10[2]);
+    await ways.clicks.stop(page);
+    await said(page, "Урок скинуто");
+    checkEqual(await shown(page), { lit: [], cells: ["   ?!", "   ?!", "        ?!"], roles: rest, screen: "",
+                                    start: true, next: false }, "after Stop");
+    check(await page.evaluate(() => document.activeElement.id === "Edit4"), "Stop leaves the focus off its place");
+    // Stop again still says so; Back after Stop has nothing to undo.
+    await ways.clicks.stop(page);
+    await said(page, "Урок скинуто");
+    return page;
+  },
+
+  // The program text on the other tab; the keys work there too.
+  async other_tab({ browser, url }) {
+    const page = await open(browser, url);
+    await page.click("#TabSheet2Tab");
+    const tab = await page.evaluate(() => ({
+      demo: document.getElementById("TabSheet1").hidden, text: !document.getElementById("TabSheet2").hidden,
+      listing: document.getElementById("Memo2").value.split("\n")[4],
+      selected: document.getElementById("TabSheet2Tab").getAttribute("aria-selected"),
+    }));
+    checkEqual(tab, { demo: true, text: true, listing: "   Write('Введіть масу: ');", selected: "true" }, "the other tab");
+    await page.keyboard.press("F9");
+    await said(page, lessonOf10[0].said);
+    await page.focus("#TabSheet2Tab");
+    await page.keyboard.press("ArrowLeft");
+    check(await page.evaluate(() => !document.getElementById("TabSheet1").hidden), "the arrow keys do not change tabs");
+    return page;
+  },
+
+  // The separator from the browser's language; g's text is fixed.
+  async languages({ browser, url }) {
+    for (const [locale, mass, m, force, errors] of [
+      ["uk-UA", "2,5", "2,5", "24,525", []],
+      ["en-US", "2.5", "2.5", "24.525", []],
+      ["en-US", "2,5", "     ?!", "0", ["'2,5' is not a valid floating point value."]],
+    ]) {
+      const page = await open(browser, url, { locale });
+      checkEqual(await lessonWith(page, mass), errors, `the errors in ${locale} with ${mass}`);
+      checkEqual((await shown(page)).cells, ["9,81", m, force], `the cells in ${locale} with ${mass}`);
+      check(page.errors.length === 0, `errors in the page: ${page.errors.join("; ")}`);
+      await page.context().close();
+    }
+    return null;
+  },
+
+  // A sample of the number tables' masses: the page shows what the window shows.
+  async masses_as_the_window({ browser, url }) {
+    const lessons = JSON.parse(fs.readFileSync(env.GRAVITY_WINDOW_LESSONS, "utf8"));
+    const page = await open(browser, url);
+    const wrong = [];
+    for (const lesson of lessons) {
+      await ways.clicks.stop(page);
+      const errors = await lessonWith(page, lesson.mass);
+      const now = await page.evaluate(() => ({
+        cells: ["Edit1", "Edit2", "Edit3"].map((id) => {
+          const cell = document.getElementById(id);
+          const rgb = getComputedStyle(cell).backgroundColor.match(/\d+/g).slice(0, 3);
+          return { text: cell.value, colour: "#" + rgb.map((c) => Number(c).toString(16).padStart(2, "0")).join("") };
+        }),
+        screen: document.getElementById("Memo1").value ? document.getElementById("Memo1").value.split("\n") : [],
+      }));
+      const got = JSON.stringify({ ...now, errors });
+      const want = JSON.stringify({ cells: lesson.cells, screen: lesson.screen, errors: lesson.errors });
+      if (got !== want) wrong.push(`${JSON.stringify(lesson.mass)}:\n    window ${want}\n    page   ${got}`);
+    }
+    check(wrong.length === 0, `lessons the page shows otherwise than the window:\n  ${wrong.join("\n  ")}`);
+    return page;
+  },
+
+  // Each control where the window has it, as large.
+  async layout_as_the_window({ browser, url }) {
+    const window = JSON.parse(fs.readFileSync(env.GRAVITY_WINDOW_GEOMETRY, "utf8"));
+    const page = await open(browser, url, { viewport: { width: 1000, height: 700 } });
+    await page.evaluate(() => document.fonts.ready);
+    const measure = () => page.evaluate((names) => {
+      const origin = document.getElementById("Form1").getBoundingClientRect();
+      const out = {};
+      for (const name of names) {
+        const element = document.getElementById(name);
+        if (!element || element.closest("[hidden]")) continue;
+        const r = element.getBoundingClientRect();
+        out[name] = { x: r.x - origin.x, y: r.y - origin.y, width: r.width, height: r.height };
+      }
+      return out;
+    }, Object.keys(window.controls).concat(["TabSheet1Tab", "TabSheet2Tab"]));
+    const rects = { ...(await measure()) };
+    await page.click("#TabSheet2Tab");
+    Object.assign(rects, await measure());
+    const expected = { ...window.controls, TabSheet1Tab: window.tabs[0], TabSheet2Tab: window.tabs[1] };
+    const wrong = [];
+    for (const [name, want] of Object.entries(expected)) {
+      const got = rects[name];
+      if (!got) {
+        wrong.push(`${name}: not on the page`);
+        continue;
+      }
+      // Children are clipped by their parents in both; compare what each is given.
+      for (const key of ["x", "y", "width", "height"])
+        if (Math.abs(got[key] - want[key]) > 0.5 + (key === "width" ? 0.5 : 0))
+          wrong.push(`${name}.${key}: window ${want[key]}, page ${got[key]}`);
+    }
+    check(wrong.length === 0, `controls placed otherwise than in the window:\n  ${wrong.join("\n  ")}`);
+    return page;
+  },
+
+  // axe-core finds nothing wrong at rest, running, with each dialog open and on the other tab.
+  async accessibility_audit({ browser, url }) {
+    const page = await open(browser, url);
+    const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+    await page.addScriptTag({ content: axe });
+    const audit = async (what) => {
+      const result = await page.evaluate(() => axe.run(document, { resultTypes: ["violations"] }));
+      const found = result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target).join(", ")})`);
+      check(found.length === 0, `${what}: ${found.join("; ")}`);
+    };
+    await audit("at rest");
+    await ways.clicks.start(page);
+    await ways.clicks.next(page);
+    await audit("running");
+    await ways.clicks.next(page);
+    await openDialog(page, "PromptDialog");
+    await audit("with the input dialog open");
+    await ways.clicks.type(page, "abc");
+    await ways.clicks.ok(page);
+    await openDialog(page, "ErrorBox");
+    await audit("with the error box open");
+    await ways.clicks.close(page);
+    await page.click("#TabSheet2Tab");
+    await audit("on the other tab");
+    return page;
+  },
+
+  // The single file from file://, with the network off.
+  async single_file_offline({ browser }) {
+    check(env.GRAVITY_WEB_FILE && fs.existsSync(env.GRAVITY_WEB_FILE), `no single file: ${env.GRAVITY_WEB_FILE}`);
+    const context = await browser.newContext({ locale: "uk-UA", viewport: { width: 800, height: 494 } });
+    await context.setOffline(true);
+    const page = await context.newPage();
+    page.errors = [];
+    page.on("pageerror", (error) => page.errors.push(error.message));
+    const requests = [];
+    page.on("request", (request) => { if (!request.url().startsWith("data:")) requests.push(request.url()); });
+    await page.goto("file://" + path.resolve(env.GRAVITY_WEB_FILE));
+    await page.waitForSelector("body[data-ready]", { timeout: 10000 });
+    await wholeLesson(page, ways.clicks);
+    const others = requests.filter((r) => r !== page.url());
+    checkEqual(others, [], "what the single file loads besides itself");
+    return page;
+  },
+
+  // The folder after one visit: served by its service worker, the server gone.
+  async folder_offline_after_a_visit({ browser, url, server }) {
+    const page = await open(browser, url);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+    });
+    await new Promise((resolve) => server.close(resolve));
+    server.closed = true;
+    await page.context().setOffline(true);
+    await page.reload();
+    await page.waitForSelector("body[data-ready]", { timeout: 10000 });
+    await wholeLesson(page, ways.clicks);
+    return page;
+  },
+};
+
+async function main() {
+  const name = process.argv[2];
+  if (!cases[name]) {
+    console.error(`usage: node page_test.js CASE\ncases: ${Object.keys(cases).join(" ")}`);
+    process.exit(2);
+  }
+  const folder = env.GRAVITY_WEB_DIR;
+  if (!folder || !fs.existsSync(path.join(folder, "index.html"))) {
+    console.error(`The page is not built (${folder}): scripts/package --web`);
+    process.exit(env.GRAVITY_WEB_REQUIRED ? 1 : SKIP);
+  }
+  const executablePath = findChromium();
+  if (!executablePath) {
+    console.error("No chromium on PATH (Debian's package chromium)");
+    process.exit(env.GRAVITY_WEB_REQUIRED ? 1 : SKIP);
+  }
+  const browser = await chromium.launch({
+    executablePath,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+  });
+  const server = await serve(path.resolve(folder));
+  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  let failed = false;
+  try {
+    const page = await cases[name]({ browser, url, server });
+    if (page && page.errors.length) throw new Failure(`errors in the page: ${page.errors.join("; ")}`);
+    console.log(`${name}: passed`);
+  } catch (error) {
+    failed = true;
+    console.error(`${name}: FAILED\n${error instanceof Failure ? error.message : error.stack}`);
+  } finally {
+    await browser.close();
+    if (!server.closed) server.close();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main();
