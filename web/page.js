@@ -184,30 +184,32 @@
   }
 
   // The window's size where it fits; scaled to the width where it does not.
-  // Upright on a phone the tabs and the buttons keep a finger's size.
-  const form = $("Form1"), page = $("page");
+  // On a touch screen the tabs and the buttons keep a finger's size: the
+  // tabs grow and the pages move down under them, and the button panel,
+  // when too small, shows at its own size with its caption under the buttons.
+  const form = $("Form1"), page = $("page"), panel = $("Panel4");
   const finger = 34;  // CSS pixels, 9 mm
+  const coarse = matchMedia("(pointer: coarse)");
   function fit() {
     const width = document.documentElement.clientWidth;
     const scale = Math.min(1, width / form.offsetWidth);
-    const buttonHeight = start.offsetHeight, tabHeight = tabs[0].offsetHeight;
-    const narrow = scale * buttonHeight < finger;
     const style = document.documentElement.style;
+    const touch = coarse.matches;
+    const lift = touch && scale * start.offsetHeight < finger;
+    const tabHeight = tabs[0].offsetHeight;
+    const strip = touch ? Math.max(1, finger / (scale * tabHeight)) : 1;
+    const shift = tabHeight * (strip - 1);
     style.setProperty("--scale", scale);
-    document.body.classList.toggle("narrow", narrow);
-    let height = form.offsetHeight * scale;
-    if (narrow) {
-      const touch = Math.max(1, finger / tabHeight) / scale;
-      const shift = tabHeight * (touch - 1);
-      style.setProperty("--touch", touch);
-      style.setProperty("--shift", `${shift}px`);
-      style.setProperty("--panel-width", `${width - 4 * scale}px`);
-      const panel = $("Panel4");
-      height = Math.max(height + shift * scale,
-        (panel.offsetTop + $("TabSheet1").offsetTop + shift) * scale + panel.offsetHeight);
-    }
+    style.setProperty("--touch", strip);
+    style.setProperty("--shift", `${shift}px`);
+    style.setProperty("--panel-width", `${width - 4 * scale}px`);
+    document.body.classList.toggle("touch", touch);
+    document.body.classList.toggle("narrow", lift);
+    let height = (form.offsetHeight + shift) * scale;
+    if (lift) height = Math.max(height, (panel.offsetTop + $("TabSheet1").offsetTop + shift) * scale + panel.offsetHeight);
     style.setProperty("--page-height", `${Math.ceil(height)}px`);
   }
+  coarse.addEventListener("change", fit);
   addEventListener("resize", fit);
   fit();
 

@@ -175,7 +175,7 @@ async function lessonWith(page, mass, way = ways.clicks) {
     if (await page.$("#ErrorBox[open]")) {
       errors.push(await page.textContent("#ErrorText"));
       await way.close(page);
-      await page.waitForSelector("#ErrorBox:not([open])");
+      await page.waitForSelector("#ErrorBox:not([open])", { state: "attached" });
       await settle(page);
     }
   };
@@ -235,19 +235,23 @@ const cases = {
     return page;
   },
 
-  // The window's keys; F5 presses Start, never reloads the page.
+  // The window's keys; Page Down is Start while idle and Next while
+  // running. F5 presses Start, and never reloads the page.
   async lesson_by_keys({ browser, url }) {
     const page = await open(browser, url);
     await page.evaluate(() => { window.notReloaded = true; });
-    await page.keyboard.press("F5");
-    await said(page, lessonOf10[0].said);
-    check(await page.evaluate(() => window.notReloaded === true), "F5 reloaded the page");
-    await page.keyboard.press("Escape");
-    await said(page, "Урок скинуто");
-    // Page Down is Start while idle and Next while running.
     await step(page, { ...ways.keys, start: (p) => p.keyboard.press("PageDown") }, lessonOf10[0]);
     for (const [i, key] of [[1, "F7"], [2, "F8"], [3, "PageDown"], [4, "F8"], [5, "PageDown"]])
       await step(page, { ...ways.keys, next: (p) => p.keyboard.press(key) }, lessonOf10[i]);
+    await page.keyboard.press("Escape");
+    await said(page, "Урок скинуто");
+    await page.keyboard.press("F5");
+    await said(page, lessonOf10[0].said);
+    await page.keyboard.press("Control+F2");
+    await said(page, "Урок скинуто");
+    await page.keyboard.press("Control+F9");
+    await said(page, lessonOf10[0].said);
+    check(await page.evaluate(() => window.notReloaded === true), "F5 reloaded the page");
     return page;
   },
 
@@ -271,8 +275,9 @@ const cases = {
   // "abc" and Cancel each give the error box; the lesson goes on after it.
   async bad_mass_and_cancel({ browser, url }) {
     const page = await open(browser, url);
-    for (const [answer, message] of [["abc", "'abc' is not a valid floating point value."],
-                                     [null, "'' is not a valid floating point value."]]) {
+    // m's cell as Stop leaves it differs from its start-up text.
+    for (const [answer, message, m] of [["abc", "'abc' is not a valid floating point value.", "     ?!"],
+                                        [null, "'' is not a valid floating point value.", "   ?!"]]) {
       const way = ways.clicks;
       await way.start(page);
       await way.next(page);
@@ -290,12 +295,12 @@ const cases = {
         focused: document.activeElement.id,
       }));
       // The title by the window's rule, from the page's file name (index.html).
-      checkEqual(box, { title: "Index", message, focused: "ErrorOk" }, "the error box");
+      checkEqual(box, { title: "index", message, focused: "ErrorOk" }, "the error box");
       await way.close(page);
-      await page.waitForSelector("#ErrorBox:not([open])");
+      await page.waitForSelector("#ErrorBox:not([open])", { state: "attached" });
       // Line 6 stays lit, m untouched; the next step computes with m as it was.
       const after = await shown(page);
-      checkEqual([after.lit, after.cells[1], after.next], [["ReadLn(m);"], "     ?!", true], "after the error");
+      checkEqual([after.lit, after.cells[1], after.next], [["ReadLn(m);"], m, true], "after the error");
       await way.next(page);
       await said(page, "Рядок 7: F:=m*g; g читання 9,81. m читання ?!. F запис 0");
       await way.stop(page);
@@ -374,7 +379,8 @@ const cases = {
         cells: ["Edit1", "Edit2", "Edit3"].map((id) => {
           const cell = document.getElementById(id);
           const rgb = getComputedStyle(cell).backgroundColor.match(/\d+/g).slice(0, 3);
-          return { text: cell.value, colour: "#" + rgb.map((c) => Number(c).toString(16).padStart(2, "0")).join("") };
+          // In window_dump's order.
+          return { colour: "#" + rgb.map((c) => Number(c).toString(16).padStart(2, "0")).join(""), text: cell.value };
         }),
         screen: document.getElementById("Memo1").value ? document.getElementById("Memo1").value.split("\n") : [],
       }));

@@ -2,8 +2,8 @@
 """Writes the page's form from the window's: index.html's controls and
 layout.css, read from form1.ui (each control's kind, name, position, size,
 font, texts and names), the font substitutes from form1.cpp, and from the
-window itself what the form does not hold (window_dump's tab strip and
-colours).
+window itself what the form does not hold (window_dump's tab strip, the
+buttons' tooltips and the colours).
 
     layout.py FORM.ui FORM.cpp GEOMETRY.json COLOURS.json TEMPLATE.html OUT_DIR
 """
@@ -109,7 +109,7 @@ class Form:
         if kind == "PictureButton":
             self.rule(name, rules)
             disabled = "" if enabled else " disabled"
-            tip = text_prop(w, "toolTip")
+            tip = self.measured["toolTips"].get(name, "")
             return (f'{pad}<button id="{name}" class="picture" type="button"{attr("aria-label", label)}'
                     f'{attr("title", tip)}{attr("aria-description", tip)}{disabled}></button>')
         raise SystemExit(f"layout.py: no page element for {kind} {name}")

@@ -4,13 +4,14 @@
 //   window_dump pictures DIR   the three buttons as PNG, enabled and disabled
 //                              (DIR/SpeedButton1.png, DIR/SpeedButton1-disabled.png ...)
 //   window_dump geometry FILE  every named control's rectangle in the window,
-//                              and each tab's, as JSON
+//                              each tab's, and the controls' tooltips, as JSON
 //   window_dump colours FILE   the roles' and the lines' looks and the style's
 //                              colours the controls use, as JSON
 //   window_dump lessons MASSES FILE
-//                              for each line of MASSES a whole lesson (Start and
-//                              four Next, the line typed as the mass, with the
-//                              comma as the separator): what the window then
+//                              for each line of MASSES a whole lesson (Stop, Start
+//                              and four Next, the line typed as the mass, with the
+//                              comma as the separator; m and F stay from the
+//                              lesson before, as Stop leaves them): what the window then
 //                              shows in its cells and screen, and the error
 //                              boxes' messages, as JSON
 #include <cstdio>
@@ -62,7 +63,7 @@ bool WritePictures(TForm1& form, const QString& dir) {
 // Rectangles in the window's client area, each tab's page shown in turn so
 // that the labels have sized themselves to their captions.
 bool WriteGeometry(TForm1& form, const QString& file) {
-  QJsonObject controls;
+  QJsonObject controls, toolTips;
   auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
   if (!tabs) return false;
   for (int page = tabs->count() - 1; page >= 0; --page) {
@@ -71,6 +72,7 @@ bool WriteGeometry(TForm1& form, const QString& file) {
     for (QWidget* widget : tabs->widget(page)->findChildren<QWidget*>()) {
       if (widget->objectName().isEmpty() || widget->objectName().startsWith(u"qt_")) continue;
       controls[widget->objectName()] = Rect(QRect(widget->mapTo(&form, QPoint()), widget->size()));
+      if (!widget->toolTip().isEmpty()) toolTips[widget->objectName()] = widget->toolTip();
     }
     controls[tabs->widget(page)->objectName()] = Rect(QRect(tabs->widget(page)->mapTo(&form, QPoint()), tabs->widget(page)->size()));
   }
@@ -79,7 +81,8 @@ bool WriteGeometry(TForm1& form, const QString& file) {
   for (int i = 0; i < tabs->count(); ++i)
     tabRects.append(Rect(QRect(tabs->tabBar()->mapTo(&form, tabs->tabBar()->tabRect(i).topLeft()),
                                tabs->tabBar()->tabRect(i).size())));
-  const QJsonObject all{{"window", Rect(QRect(QPoint(), form.size()))}, {"controls", controls}, {"tabs", tabRects}};
+  const QJsonObject all{{"window", Rect(QRect(QPoint(), form.size()))}, {"controls", controls}, {"tabs", tabRects},
+                        {"toolTips", toolTips}};
   QFile out(file);
   return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(all).toJson()) > 0;
 }
@@ -128,11 +131,13 @@ bool WriteLessons(const QString& massesFile, const QString& file) {
   QTextStream in(&masses);
   while (!in.atEnd()) {
     const QString mass = in.readLine();
-    TheLesson = Lesson();
     errors = QJsonArray();
+    RunGuarded([] { TheLesson.Stop(); });
     RunGuarded([] { TheLesson.Start(); });
     for (int step = 0; step < 4; ++step)
-      RunGuarded([&mass] { TheLesson.Next([&mass](const QString&, const QString&, const QString&) { return mass; }); });
+      RunGuarded([&mass] {
+        TheLesson.Next([&mass](const std::string&, const std::string&, const std::string&) { return mass.toStdString(); });
+      });
     const TForm1 form;
     QJsonArray cells, screen;
     for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
