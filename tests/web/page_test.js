@@ -17,7 +17,6 @@ const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
-const { chromium } = require("playwright-core");
 
 const SKIP = 77;
 const env = process.env;
@@ -505,6 +504,8 @@ async function main() {
     console.error("No chromium on PATH (Debian's package chromium)");
     process.exit(env.GRAVITY_WEB_REQUIRED ? 1 : SKIP);
   }
+  // Only now: a skipped run needs no driver installed.
+  const { chromium } = require("playwright-core");
   const browser = await chromium.launch({
     executablePath,
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
