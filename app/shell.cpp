@@ -1,10 +1,13 @@
 #include "shell.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <string_view>
@@ -64,6 +67,45 @@ bool DisplayMissing(int argc, char** argv) {
   return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
 }
 
+namespace {
+// Qt's translation, less what the lesson keeps as it is.
+class QtWords final : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+
+  QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                    int n) const override {
+    const std::string_view from = context ? context : "";
+    // The standard buttons' texts, which the platform themes supply.
+    if (from == "QPlatformTheme" || from == "QGnomeTheme") return {};
+    // A right-to-left language would mirror the whole window.
+    if (from == "QGuiApplication" && sourceText && std::string_view(sourceText) == "QT_LAYOUT_DIRECTION") return {};
+    return QTranslator::translate(context, sourceText, disambiguation, n);
+  }
+};
+}  // namespace
+
+QString QtTranslationsFolder() {
+#ifdef Q_OS_WIN
+  // The program's folder is all there is of Qt on the machine.
+  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+#else
+  return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+}
+
+bool InstallQtTranslation(const QLocale& locale, const QString& folder) {
+  static QPointer<QtWords> installed;
+  delete installed;  // removes itself from the application
+  auto* words = new QtWords(QCoreApplication::instance());
+  if (!words->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+    delete words;
+    return false;
+  }
+  installed = words;
+  return QCoreApplication::installTranslator(words);
+}
+
 void ShowErrorBox(const QString& message) {
   // Right after another modal closes no window may be active yet; the box
   // then belongs to the visible main window all the same.
@@ -94,6 +136,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Lets a Wayland compositor match the window to its menu entry and icon.
   setDesktopFileName(QStringLiteral(GRAVITY_APP_ID));
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  InstallQtTranslation(QLocale::system());
   SetDecimalMark(SystemDecimalMark());
   FollowRegionalChanges();
   RegisterFontSubstitutes();

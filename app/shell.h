@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 #include <QString>
 
 // The title derived from the executable's path: the file name cut before
@@ -24,13 +25,25 @@ void ShowErrorBox(const QString& message);
 // Windows, macOS or Android.
 bool DisplayMissing(int argc, char** argv);
 
+// Where Qt's own translations (qtbase_*.qm) are: Qt's translations folder,
+// and on Windows the "translations" folder beside the program, which ships them.
+QString QtTranslationsFolder();
+
+// Qt's own texts (context menus, scroll bars ...) in the first of the
+// locale's languages that Qt's translation in `folder` has; English when it
+// has none. The standard buttons keep the platform's English texts (the
+// lesson names them "OK" and "Cancel"), and the layout stays left to right.
+// Replaces the translation an earlier call installed; true when one is
+// installed now.
+bool InstallQtTranslation(const QLocale& locale, const QString& folder = QtTranslationsFolder());
+
 class Application : public QApplication {
   Q_OBJECT
 
  public:
-  // Sets the title from argv[0] and the decimal separator (following the
-  // system's announcements of changed settings), and routes
-  // handler errors to ShowErrorBox.
+  // Sets the title from argv[0], Qt's texts in the user's language and the
+  // decimal separator (following the system's announcements of changed
+  // settings), and routes handler errors to ShowErrorBox.
   Application(int& argc, char** argv);
 
   // A last net only: handlers already report their own errors.

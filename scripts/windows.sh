@@ -21,7 +21,8 @@ windows_deps=
 # (The host's Qt gives moc, uic and rcc; python3 reads the shortcut's target.)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev m4 autoconf automake libtool pkgconf
                   ninja-build cmake qt6-base-dev qt6-base-dev-tools fonts-liberation2 fonts-paratype
-                  fonts-dejavu-core fonts-wine zip xvfb openbox xdotool xclip imagemagick python3)
+                  fonts-dejavu-core fonts-wine zip xvfb openbox xdotool xclip imagemagick python3
+                  qt6-translations-l10n)
 
 windows_sources=(qt6-base gmp mpfr4 googletest)
 
@@ -182,8 +183,8 @@ windows_test() {
 
 # windows_folder DIR: the redistributable folder, everything the program
 # needs to run on Windows and nothing else: the executable (GMP and MPFR are
-# linked in), Qt's three DLLs and its Windows platform plugin, and MinGW's
-# C++, GCC and thread runtimes.
+# linked in), Qt's three DLLs, its Windows platform plugin and its
+# translations, and MinGW's C++, GCC and thread runtimes.
 windows_folder() {
   local dir=$1 gcc_dir
   gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
@@ -192,6 +193,7 @@ windows_folder() {
   cp "$windows_build/app/gravity.exe" "$dir/"
   cp "$windows_deps"/bin/Qt6{Core,Gui,Widgets}.dll "$dir/"
   cp "$windows_deps/plugins/platforms/qwindows.dll" "$dir/platforms/"
+  cp -r "$windows_build/app/translations" "$dir/"
   cp "$gcc_dir/libstdc++-6.dll" "$gcc_dir/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$dir/"
   # The licence asks to travel with every copy; Windows opens .txt files.
   sed 's/$/\r/' "$root/LICENSE" >"$dir/LICENSE.txt"

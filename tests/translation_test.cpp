@@ -1,0 +1,180 @@
+// Qt's own texts in the user's language: the context menus of a cell, the
+// screen and the input field, while the standard buttons stay English and
+// the window left to right. The language is read at start-up, so each one
+// is tried in a child process of this test.
+#include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "form1.h"
+#include "prompt.h"
+#include "shell.h"
+#include "widgets.h"
+
+namespace {
+constexpr char kChildMode[] = "TRANSLATION_TEST_CHILD";
+
+// A menu's visible entries as the user reads them: no "&" marks, no shortcut.
+QString Entries(const QMenu* menu) {
+  QStringList entries;
+  for (const QAction* action : menu->actions())
+    if (action->isVisible() && !action->isSeparator())
+      entries << action->text().section(u'\t', 0, 0).remove(u'&');
+  return entries.join(u'|');
+}
+
+// Runs `read` on the next popup, or modal, once it shows, and closes it;
+// `open` is what opens it (and may run an event loop of its own).
+QString ReadWhenShown(const std::function<QWidget*()>& shown, const std::function<QString(QWidget*)>& read,
+                      const std::function<void()>& open) {
+  QString got = QStringLiteral("(nothing opened)");
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (QWidget* widget = shown(); widget && widget->isVisible()) {
+      timer.stop();
+      got = read(widget);
+      widget->close();
+    }
+  });
+  timer.start();
+  open();
+  for (int i = 0; i < 200 && timer.isActive(); ++i) QTest::qWait(5);
+  return got;
+}
+
+QString ContextMenu(QWidget* widget) {
+  return ReadWhenShown(
+      [] { return QApplication::activePopupWidget(); },
+      [](QWidget* popup) { return Entries(qobject_cast<QMenu*>(popup)); },
+      [widget] {
+        // A right-click lands on a scroll area's viewport.
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+        QWidget* target = area ? area->viewport() : widget;
+        const QPoint at = target->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+      });
+}
+
+QString Buttons(QWidget* modal) {
+  QStringList texts;
+  for (const QAbstractButton* button : modal->findChild<QDialogButtonBox*>()->buttons()) texts << button->text();
+  return texts.join(u'|');
+}
+
+QWidget* ActiveModal() { return QApplication::activeModalWidget(); }
+
+// What the child prints: one line a probe, its name, a tab, its finding.
+int RunProbes(int argc, char** argv) {
+  Application application(argc, argv);
+  TForm1 form;
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+  const auto print = [](const char* name, const QString& finding) {
+    std::printf("%s\t%s\n", name, finding.toUtf8().constData());
+  };
+  print("cell", ContextMenu(form.findChild<MemoryCell*>(QStringLiteral("Edit1"))));
+  print("screen", ContextMenu(form.findChild<Memo*>(QStringLiteral("Memo1"))));
+  print("input field", ReadWhenShown(
+                           ActiveModal,
+                           [](QWidget* dialog) { return ContextMenu(dialog->findChild<QLineEdit*>(QStringLiteral("Value"))); },
+                           [] { PromptText(QStringLiteral("Введіть число"), QStringLiteral("Введіть масу"), {}); }));
+  print("input dialog buttons",
+        ReadWhenShown(ActiveModal, Buttons,
+                      [] { PromptText(QStringLiteral("Введіть число"), QStringLiteral("Введіть масу"), {}); }));
+  print("error box buttons", ReadWhenShown(ActiveModal, Buttons, [] { ShowErrorBox(QStringLiteral("x")); }));
+  print("layout", QApplication::isRightToLeft() ? QStringLiteral("right to left") : QStringLiteral("left to right"));
+  return 0;
+}
+}  // namespace
+
+class TranslationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The user's language (on Linux LANGUAGE, LC_ALL, LC_MESSAGES or LANG; on
+  // Windows the display language, which Wine takes from LANG); one Qt has
+  // no translation for, or none set, leaves Qt's English.
+  void qtTextsFollowTheLanguage_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("finding");
+    const QString uk = QStringLiteral("uk_UA.UTF-8");
+    QTest::newRow("uk: cell") << "LANG" << uk << "cell" << "Копіювати|Виділити все";
+    QTest::newRow("uk: screen") << "LANG" << uk << "screen" << "Копіювати|Виділити все";
+    QTest::newRow("uk: input field")
+        << "LANG" << uk << "input field" << "Повернути|Повторити|Вирізати|Копіювати|Вставити|Видалити|Виділити все";
+    QTest::newRow("uk: input dialog buttons") << "LANG" << uk << "input dialog buttons" << "OK|Cancel";
+    QTest::newRow("uk: error box buttons") << "LANG" << uk << "error box buttons" << "OK";
+#ifndef Q_OS_WIN
+    QTest::newRow("uk by LC_MESSAGES") << "LC_MESSAGES" << uk << "cell" << "Копіювати|Виділити все";
+#endif
+    QTest::newRow("C: cell") << "LANG" << "C" << "cell" << "Copy|Select All";
+    QTest::newRow("C: screen") << "LANG" << "C" << "screen" << "Copy|Select All";
+    QTest::newRow("C: input field") << "LANG" << "C" << "input field" << "Undo|Redo|Cut|Copy|Paste|Delete|Select All";
+    QTest::newRow("C: input dialog buttons") << "LANG" << "C" << "input dialog buttons" << "OK|Cancel";
+    QTest::newRow("nothing set: cell") << "" << "" << "cell" << "Copy|Select All";
+    QTest::newRow("no translation: cell") << "LANG" << "eo.UTF-8" << "cell" << "Copy|Select All";
+    QTest::newRow("ar: cell") << "LANG" << "ar_EG.UTF-8" << "cell" << "انسخ|حدّد الكلّ";
+    QTest::newRow("ar: layout") << "LANG" << "ar_EG.UTF-8" << "layout" << "left to right";
+    QTest::newRow("ar: input dialog buttons") << "LANG" << "ar_EG.UTF-8" << "input dialog buttons" << "OK|Cancel";
+    QTest::newRow("ar: error box buttons") << "LANG" << "ar_EG.UTF-8" << "error box buttons" << "OK";
+  }
+  void qtTextsFollowTheLanguage() {
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(QString, probe);
+    QFETCH(QString, finding);
+    const QMap<QString, QString>& findings = Findings(variable, value);
+    QVERIFY2(findings.contains(probe), qPrintable(QStringLiteral("the child printed no '%1'").arg(probe)));
+    QCOMPARE(findings.value(probe), finding);
+  }
+
+ private:
+  // The child's findings under the one variable set, each language once.
+  const QMap<QString, QString>& Findings(const QString& variable, const QString& value) {
+    const QString key = variable + u'=' + value;
+    if (auto found = findings_.constFind(key); found != findings_.cend()) return *found;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) env.remove(QString::fromLatin1(name));
+    if (!variable.isEmpty()) env.insert(variable, value);
+    env.insert(QString::fromLatin1(kChildMode), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QMap<QString, QString>& findings = findings_[key];
+    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+      qWarning("the child under %s failed: %s", qPrintable(key), child.readAllStandardError().constData());
+      return findings;
+    }
+    for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+      findings.insert(line.section(u'\t', 0, 0), line.section(u'\t', 1).trimmed());
+    return findings;
+  }
+
+  QMap<QString, QMap<QString, QString>> findings_;
+};
+
+int main(int argc, char** argv) {
+  if (std::getenv(kChildMode)) return RunProbes(argc, argv);
+  Application application(argc, argv);
+  TranslationTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "translation_test.moc"
