@@ -4,16 +4,15 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-const char* const kNames[] = {"g", "m", "F"};
-
-// Without the blanks at either end, as the listing indents and the cells pad.
 std::string Trimmed(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\n\r\f\v";
   const std::size_t first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
 }
+
+namespace {
+const char* const kNames[] = {"g", "m", "F"};
 
 // Parts read as sentences: a full stop between two, unless the first ends
 // in a mark of its own, as a Pascal statement does.
@@ -66,6 +65,7 @@ std::string Announcement(Command press, const LessonState& before, const LessonS
     case Command::Start:
     case Command::Next:
     case Command::Forward:
+    case Command::Trace:
       break;
   }
   if (after == before) return {};

@@ -4,11 +4,15 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "lesson.h"
 
 // The text of a line of the listing, by its number.
 using ListingLine = std::function<std::string(int line)>;
+
+// Without the blanks at either end, as the listing indents and the cells pad.
+std::string Trimmed(std::string_view text);
 
 // The announcement of a press (Start, Next, Stop or Back; Forward is one of
 // the first two) that took the lesson from `before` to `after`: the line

@@ -25,10 +25,12 @@ void Lesson::Back() {
   if (history_.empty()) return;
   static_cast<LessonState&>(*this) = std::move(history_.back());
   history_.pop_back();
+  errors_.pop_back();
 }
 
 void Lesson::Start() {
   history_.push_back(*this);
+  errors_.emplace_back();
   StepNo = 0;
   startEnabled = false;
   nextEnabled = true;
@@ -38,6 +40,20 @@ void Lesson::Start() {
 
 void Lesson::Next(const AskText& ask) {
   history_.push_back(*this);
+  errors_.emplace_back();
+  // The error stays with the press that raised it, for the trace table.
+  try {
+    Step(ask);
+  } catch (const NumberError& error) {
+    errors_.back() = error.Message();
+    throw;
+  } catch (const std::exception& error) {
+    errors_.back() = error.what();
+    throw;
+  }
+}
+
+void Lesson::Step(const AskText& ask) {
   StepNo = StepNo + 1;
   if (StepNo == 1) {
     litLine = 5;
@@ -72,6 +88,7 @@ void Lesson::Next(const AskText& ask) {
 
 void Lesson::Stop() {
   history_.clear();
+  errors_.clear();
   StepNo = 0;
   startEnabled = true;
   nextEnabled = false;
@@ -93,6 +110,7 @@ constexpr KeyBinding kKeys[] = {
     {{Key::PageDown}, Command::Forward, "Page Down"},
     {{Key::PageUp}, Command::Back, "Page Up"},
     {{Key::F8, false, true}, Command::Back, "Shift+F8"},
+    {{Key::F4}, Command::Trace, "F4"},
 };
 }  // namespace
 
@@ -130,6 +148,7 @@ std::optional<Command> PressFor(Command command, const LessonState& lesson) {
       return PressFor(lesson.startEnabled ? Command::Start : Command::Next, lesson);
     case Command::Stop:
     case Command::Back:
+    case Command::Trace:
       return command;
   }
   return std::nullopt;

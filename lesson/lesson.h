@@ -70,6 +70,9 @@ class Lesson : public LessonState {
 
   // The states before each Start or Next of the run, oldest first.
   const std::vector<LessonState>& History() const { return history_; }
+  // The error's words of each of those presses, in the same order: empty
+  // for a press that succeeded, else the message its error box shows.
+  const std::vector<std::string>& Errors() const { return errors_; }
 
   // Equal when they hold and show the same; how each got there (the steps
   // Back could undo) is not part of the value.
@@ -78,18 +81,22 @@ class Lesson : public LessonState {
   }
 
  private:
+  // Next's statement, once the press is remembered.
+  void Step(const AskText& ask);
+
   std::vector<LessonState> history_;
+  std::vector<std::string> errors_;
 };
 
 // The one lesson of the process: it lives outside the window, as long as the process.
 extern Lesson TheLesson;
 
 // The lesson's commands. Forward is a remote's "next slide": Start while
-// idle, Next while running.
-enum class Command { Start, Next, Stop, Forward, Back };
+// idle, Next while running. Trace opens or closes the trace table.
+enum class Command { Start, Next, Stop, Forward, Back, Trace };
 
 // The keys the lesson knows, whatever the toolkit calls them.
-enum class Key { F2, F5, F7, F8, F9, Escape, PageUp, PageDown };
+enum class Key { F2, F4, F5, F7, F8, F9, Escape, PageUp, PageDown };
 
 // A key with the modifiers held; `other` is any modifier but Ctrl and Shift
 // (Alt, the logo key). The number pad's Page Up and Page Down are the same keys.

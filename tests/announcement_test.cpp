@@ -47,6 +47,7 @@ class AnnouncementTest : public ::testing::Test {
         case Command::Stop: lesson.Stop(); break;
         case Command::Back: lesson.Back(); break;
         case Command::Forward: FAIL() << "Forward reaches the lesson as Start or Next";
+        case Command::Trace: FAIL() << "the table's key is no press of the lesson";
       }
       EXPECT_EQ(Announcement(press.command, before, lesson, Listing), press.said) << "press " << i;
     }

@@ -102,6 +102,7 @@ void Press(Lesson& lesson, Command command, const AskText& ask) {
     case Command::Stop: lesson.Stop(); break;
     case Command::Back: lesson.Back(); break;
     case Command::Forward: FAIL() << "a press is Start or Next, never Forward"; break;
+    case Command::Trace: break;  // the table beside the lesson, not the lesson
   }
 }
 
@@ -486,6 +487,7 @@ TEST_F(LessonTest, KeysDoWhatTheirButtonDoes) {
       {"Alt+F9 is no key", Alt(Key::F9), -1, -1},
       {"Ctrl+Escape is no key", Ctrl(Key::Escape), 2, 2},
       {"F2 alone is no key", Plain(Key::F2), 3, 3},
+      {"F4 leaves the lesson as it is", Plain(Key::F4), 3, 3},
   };
   for (const auto& row : rows) {
     Lesson l = Reached(row.from);
@@ -509,6 +511,7 @@ TEST_F(LessonTest, CommandsOfTheKeys) {
       {Plain(Key::F8), Command::Next},        {Ctrl(Key::F2), Command::Stop},
       {Plain(Key::Escape), Command::Stop},    {Plain(Key::PageDown), Command::Forward},
       {Plain(Key::PageUp), Command::Back},    {Shift(Key::F8), Command::Back},
+      {Plain(Key::F4), Command::Trace},       {Ctrl(Key::F4), std::nullopt},
       {Plain(Key::F2), std::nullopt},         {Shift(Key::F7), std::nullopt},
       {Ctrl(Key::F8), std::nullopt},          {{Key::F8, true, true}, std::nullopt},
       {{Key::F9, true, false, true}, std::nullopt},
@@ -520,5 +523,6 @@ TEST_F(LessonTest, CommandsOfTheKeys) {
   EXPECT_EQ(KeyNames(Command::Next), "F7, F8 або Page Down");
   EXPECT_EQ(KeyNames(Command::Back), "Page Up або Shift+F8");
   EXPECT_EQ(KeyNames(Command::Stop), "Ctrl+F2 або Esc");
+  EXPECT_EQ(KeyNames(Command::Trace), "F4");
 }
 }  // namespace

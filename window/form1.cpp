@@ -263,6 +263,7 @@ void TForm1::FormKeyDown(QObject*, QKeyCombination& Key) {
     case Command::Stop: ui->SpeedButton3->click(); break;
     case Command::Forward: break;  // PressFor has made it Start or Next
     case Command::Back: StepBack(this); break;
+    case Command::Trace: break;
   }
 }
 
