@@ -2,6 +2,7 @@
 
 #include "form1.h"
 #include "shell.h"
+#include "trace.h"
 
 int main(int argc, char** argv) {
   // Qt aborts with a long diagnostic when it finds no display; say it in one line.
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Application application(argc, argv);
+  TheTraceView.open = HasOption(argc, argv, "--trace");
   TForm1 Form1;
   Form1.show();
   Application::exec();

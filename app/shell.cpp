@@ -106,6 +106,12 @@ bool InstallQtTranslation(const QLocale& locale, const QString& folder) {
   return QCoreApplication::installTranslator(words);
 }
 
+bool HasOption(int argc, char** argv, std::string_view name) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] == name) return true;
+  return false;
+}
+
 void ShowErrorBox(const QString& message) {
   // Right after another modal closes no window may be active yet; the box
   // then belongs to the visible main window all the same.

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <string_view>
+
 // The title derived from the executable's path: the file name cut before
 // its first ".", every character after the first in lower case.
 QString TitleFromExecutable(const QString& path);
@@ -36,6 +38,10 @@ QString QtTranslationsFolder();
 // Replaces the translation an earlier call installed; true when one is
 // installed now.
 bool InstallQtTranslation(const QLocale& locale, const QString& folder = QtTranslationsFolder());
+
+// Whether the command line names the option ("--trace"); the program's own
+// options may stand anywhere among Qt's.
+bool HasOption(int argc, char** argv, std::string_view name);
 
 class Application : public QApplication {
   Q_OBJECT

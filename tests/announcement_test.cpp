@@ -8,20 +8,10 @@
 
 #include "announcement.h"
 #include "lesson.h"
+#include "listing.h"
 #include "numbers.h"
 
 namespace {
-// The listing's lines 5 to 8 as the window shows them, leading blanks included.
-std::string Listing(int line) {
-  switch (line) {
-    case 5: return "   Write('Введіть масу: ');";
-    case 6: return "   ReadLn(m);";
-    case 7: return "   F:=m*g;";
-    case 8: return "   WriteLn('Сила тяжіння: ',F:0:4);";
-  }
-  throw std::logic_error("no lit line " + std::to_string(line));
-}
-
 struct Press {
   Command command;
   const char* typed;  // the learner's answer to the input dialog, if it opens

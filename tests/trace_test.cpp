@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "lesson.h"
+#include "listing.h"
 #include "numbers.h"
 #include "trace.h"
 
 namespace {
-std::string Listing(int line) {
-  switch (line) {
-    case 5: return "   Write('Введіть масу: ');";
-    case 6: return "   ReadLn(m);";
-    case 7: return "   F:=m*g;";
-    case 8: return "   WriteLn('Сила тяжіння: ',F:0:4);";
-  }
-  throw std::logic_error("no lit line " + std::to_string(line));
-}
-
 // A row as the table shows it: the step, the line, its statement, each
 // cell's text and part, the screen's lines, the error.
 struct Shown {

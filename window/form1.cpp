@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QToolTip>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +25,8 @@
 #include "pictures.h"
 #include "prompt.h"
 #include "regional.h"
+#include "trace.h"
+#include "tracetable.h"
 #include "ui_form1.h"
 #include "widgets.h"
 
@@ -119,6 +123,9 @@ bool TForm1::event(QEvent* event) {
     case QEvent::LocaleChange:
       RunGuarded([this] { SetDecimalMark(decimalMarkReader_()); });
       break;
+    case QEvent::Show:
+      RunGuarded([this] { RenderTrace(); });  // opened from the command line
+      break;
     default:
       break;
   }
@@ -176,15 +183,59 @@ void TForm1::Render() {
   ui->SpeedButton1->setEnabled(now.startEnabled);
   ui->SpeedButton2->setEnabled(now.nextEnabled);
   shown_ = now;
+  RenderTrace();
+}
+
+std::string TForm1::ListingText(int number) const {
+  for (const LitLine& lit : Lines(*ui))
+    if (lit.number == number) return lit.label->text().toStdString();
+  return std::string();
 }
 
 void TForm1::Announce(Command press, const LessonState& before) {
-  const auto line = [this](int number) {
-    for (const LitLine& lit : Lines(*ui))
-      if (lit.number == number) return lit.label->text().toStdString();
-    return std::string();
-  };
-  announcer_->Announce(Q(Announcement(press, before, TheLesson, line)));
+  const auto line = [this](int number) { return ListingText(number); };
+  // The table's window speaks for the lesson while it has the focus.
+  Announcer* announcer = trace_ && trace_->isActiveWindow() ? trace_->announcer() : announcer_;
+  announcer->Announce(Q(Announcement(press, before, TheLesson, line)));
+}
+
+void TForm1::RenderTrace() {
+  if (!TheTraceView.open) {
+    if (trace_) trace_->hide();
+    return;
+  }
+  // Shown with the window, not before it.
+  if (!isVisible()) return;
+  if (!trace_) {
+    trace_ = new TraceTable(this, [this](int number) { return ListingText(number); });
+    connect(trace_, &TraceTable::rowChosen, this, [this](int row) { RunGuarded([&] { TraceRowChosen(row); }); });
+    connect(trace_, &TraceTable::closeRequested, this, [this] { RunGuarded([&] { ToggleTrace(trace_); }); });
+    // Beside the window where the screen has room, else as far right as it goes.
+    const QRect frame = frameGeometry();
+    QRect room = screen() ? screen()->availableGeometry() : QRect(frame.topLeft(), trace_->size());
+    trace_->move(std::max(room.left(), std::min(frame.right() + 1, room.right() - trace_->frameGeometry().width())),
+                 frame.top());
+  }
+  trace_->Render(TheLesson);
+  if (!trace_->isVisible()) {
+    // The window keeps the focus when both open at once; F4 gives it to the table.
+    trace_->setAttribute(Qt::WA_ShowWithoutActivating, !isActiveWindow());
+    trace_->show();
+    if (isActiveWindow()) trace_->activateWindow();
+  }
+}
+
+void TForm1::ToggleTrace(QObject*) {
+  TheTraceView.open = !TheTraceView.open;
+  RenderTrace();
+  if (!TheTraceView.open) activateWindow();
+}
+
+void TForm1::TraceRowChosen(int row) {
+  const Lesson before = TheLesson;
+  BackToRow(TheLesson, static_cast<std::size_t>(row));
+  Render();
+  Announce(Command::Back, before);
 }
 
 void TForm1::StepBack(QObject*) {
@@ -237,7 +288,8 @@ std::optional<Keystroke> KeystrokeOf(QKeyCombination key) {
     Key key;
   } kKeys[] = {{Qt::Key_F2, Key::F2},         {Qt::Key_F5, Key::F5},         {Qt::Key_F7, Key::F7},
                {Qt::Key_F8, Key::F8},         {Qt::Key_F9, Key::F9},         {Qt::Key_Escape, Key::Escape},
-               {Qt::Key_PageUp, Key::PageUp}, {Qt::Key_PageDown, Key::PageDown}};
+               {Qt::Key_PageUp, Key::PageUp}, {Qt::Key_PageDown, Key::PageDown},
+               {Qt::Key_F4, Key::F4}};
   const Qt::KeyboardModifiers mods = key.keyboardModifiers();
   for (const auto& row : kKeys)
     if (row.qt == key.key())
@@ -263,18 +315,26 @@ void TForm1::FormKeyDown(QObject*, QKeyCombination& Key) {
     case Command::Stop: ui->SpeedButton3->click(); break;
     case Command::Forward: break;  // PressFor has made it Start or Next
     case Command::Back: StepBack(this); break;
-    case Command::Trace: break;
+    case Command::Trace: ToggleTrace(this); break;
   }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::ToolTip && watched == ui->SpeedButton2) {
+    // The table's key joins the tip on sight only: a screen reader hears the button as it always has.
+    const QString tip = ui->SpeedButton2->toolTip() + Q(". Трасувальна таблиця: " + KeyNames(Command::Trace));
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, ui->SpeedButton2);
+    return true;
+  }
   if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
   // Keys reach the window's focused control before the window; the filter
   // sits on the application so that a memo's or the tab bar's own use of
-  // Page Up and Page Down never comes first.
+  // Page Up and Page Down never comes first. The trace table's window takes
+  // the lesson's keys as this one does.
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || widget->window() != this || QApplication::activeModalWidget()) return false;
+  const bool ours = widget && (widget->window() == this || (trace_ && widget->window() == trace_));
+  if (!ours || QApplication::activeModalWidget()) return false;
   QKeyCombination key = static_cast<QKeyEvent*>(event)->keyCombination();
   if (type == QEvent::ShortcutOverride) {
     // Claiming the override keeps any shortcut from taking the key first.

@@ -12,6 +12,7 @@
 #include "lesson.h"
 
 class Announcer;
+class TraceTable;
 
 namespace Ui {
 class TForm1;
@@ -43,6 +44,11 @@ class TForm1 : public QWidget {
   // The lesson as it was before the last Start or Next press of this run;
   // nothing once Stop has ended the run.
   void StepBack(QObject* Sender);
+  // Opens or closes the trace table beside the window.
+  void ToggleTrace(QObject* Sender);
+  // The lesson as it was after the press of a row of the trace table,
+  // reached as steps back reach it.
+  void TraceRowChosen(int row);
 
  protected:
   bool event(QEvent* event) override;
@@ -54,10 +60,15 @@ class TForm1 : public QWidget {
   void Render();
   // Tells a screen reader what the press changed since `before`.
   void Announce(Command press, const LessonState& before);
+  // The trace table as TheTraceView and the lesson stand.
+  void RenderTrace();
+  // The listing's lines, as the window shows them.
+  std::string ListingText(int line) const;
 
   std::unique_ptr<Ui::TForm1> ui;
   std::function<char16_t()> decimalMarkReader_;
   Announcer* announcer_ = nullptr;  // owned by the window, as its controls are
+  TraceTable* trace_ = nullptr;     // made when first opened
   bool activated_ = false;
   LessonState shown_;  // what the controls show; at first the start-up lesson of form1.ui
 };

@@ -1,0 +1,235 @@
+// The trace table's window on the offscreen platform: opened and closed by
+// its key and its button, its rows and how they mark the values, the
+// lesson's keys in it, and a chosen row leaving the lesson's window exactly
+// as steps back leave it.
+#include <QAccessible>
+#include <QDialogButtonBox>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolTip>
+
+#include "accessibility.h"
+#include "form1.h"
+#include "lesson.h"
+#include "look.h"
+#include "numbers.h"
+#include "shell.h"
+#include "support.h"
+#include "trace.h"
+#include "tracetable.h"
+
+namespace {
+const QString kPrompt = QStringLiteral("Введіть масу: ");
+}
+
+class TraceTableTest : public QObject, LessonWindow {
+  Q_OBJECT
+
+  TraceTable* Table() const { return form->findChild<TraceTable*>(); }
+  QTableWidget* Rows() const { return Table()->table(); }
+
+  // Sends a key to the widget with the focus, as the keyboard would; to the
+  // table when the offscreen platform has given the focus back to none
+  // after the input dialog.
+  void Key(Qt::Key key) const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) focus = Table() && Table()->isVisible() ? static_cast<QWidget*>(Rows()) : form.get();
+    QTest::keyClick(focus, key);
+  }
+
+  // Presses Next by its key where the focus is, typing `typed` into the
+  // input dialog and pressing OK on the error box that may follow.
+  QString NextByKey(const QString& typed = {}) {
+    QString error;
+    ModalAnswer dialog(
+        [&](QWidget* modal) {
+          QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("Value")), typed);
+          modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        },
+        QStringLiteral("PromptDialog"));
+    ModalAnswer box(
+        [&](QWidget* modal) {
+          error = qobject_cast<QMessageBox*>(modal)->text();
+          qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        },
+        QStringLiteral("ErrorBox"));
+    Key(Qt::Key_PageDown);
+    return error;
+  }
+
+  QStringList RowTexts(int row) const {
+    QStringList texts;
+    for (int c = 0; c < Rows()->columnCount(); ++c) texts << Rows()->item(row, c)->text();
+    return texts;
+  }
+
+  // Opens a window on `lesson`, with the table open when `open`.
+  bool OpenOn(const Lesson& lesson, bool open) {
+    TheLesson = lesson;
+    TheTraceView.open = open;
+    return Open();
+  }
+
+ private slots:
+  void init() {
+    SetDecimalMark(u',');
+    TheTraceView.open = false;
+    TheLesson = Lesson();
+    QVERIFY(Open());
+  }
+  void cleanup() {
+    form.reset();
+    TheTraceView.open = false;
+  }
+
+  // Closed, nothing of the table exists; F4 opens it beside the window and
+  // gives it the focus, F4 there or its button closes it and the lesson's
+  // window has the focus back.
+  void keyAndButtonOpenAndClose() {
+    QVERIFY(!Table());
+    Key(Qt::Key_F4);
+    QVERIFY(TheTraceView.open);
+    QVERIFY(Table() && Table()->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(Table()));
+    QCOMPARE(Table()->windowTitle(), QStringLiteral("Трасувальна таблиця"));
+    Key(Qt::Key_F4);
+    QVERIFY(!TheTraceView.open);
+    QVERIFY(!Table()->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    Key(Qt::Key_F4);
+    QVERIFY(Table()->isVisible());
+    auto* close = Table()->findChild<QPushButton*>(QStringLiteral("CloseTrace"));
+    QCOMPARE(close->toolTip(), QStringLiteral("Закрити таблицю: F4"));
+    close->click();
+    QVERIFY(!TheTraceView.open);
+    QVERIFY(!Table()->isVisible());
+    // The window manager's close button closes it as well.
+    Key(Qt::Key_F4);
+    QVERIFY(Table()->isVisible());
+    Table()->close();
+    QVERIFY(!TheTraceView.open);
+    QVERIFY(!Table()->isVisible());
+  }
+
+  // The Next button's tip names the table's key on sight; what a screen
+  // reader hears of the button stays as it was.
+  void nextButtonsTipNamesTheKey() {
+    QWidget* next = control("SpeedButton2");
+    const QString own = next->toolTip();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), next->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(next, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), own + QStringLiteral(". Трасувальна таблиця: F4"));
+    QCOMPARE(next->toolTip(), own);
+    QCOMPARE(QAccessible::queryAccessibleInterface(next)->text(QAccessible::Description), own);
+    QToolTip::hideText();
+  }
+
+  // A whole run driven by keys inside the table's window, with a failed
+  // input: each press adds its row, the failed one with its error's words,
+  // the values marked by the cells' colours and words; Stop clears it.
+  void rowsOfARunWithAFailedStep() {
+    Key(Qt::Key_F4);
+    QVERIFY(QTest::qWaitForWindowActive(Table()));
+    QCOMPARE(Rows()->rowCount(), 0);
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_PageDown);
+    QCOMPARE(NextByKey(QStringLiteral("abc")), QStringLiteral("'abc' is not a valid floating point value."));
+    QCOMPARE(Rows()->rowCount(), 3);
+    QCOMPARE(RowTexts(2), (QStringList{"2", "6", "ReadLn(m);\nПомилка: 'abc' is not a valid floating point value",
+                                       "9,81", "?!", "?!", kPrompt}));
+    Key(Qt::Key_PageUp);  // back over the failed step, which leaves with its row
+    QCOMPARE(Rows()->rowCount(), 2);
+    QVERIFY(NextByKey(QStringLiteral("10")).isEmpty());
+    for (int i = 0; i < 3; ++i) Key(Qt::Key_PageDown);
+    const QStringList expected[] = {
+        {"0", "", "Програму запущено", "9,81", "?!", "?!", ""},
+        {"1", "5", "Write('Введіть масу: ');", "9,81", "?!", "?!", kPrompt},
+        {"2", "6", "ReadLn(m);", "9,81", "10", "?!", kPrompt + "10"},
+        {"3", "7", "F:=m*g;", "9,81", "10", "98,1", kPrompt + "10"},
+        {"4", "8", "WriteLn('Сила тяжіння: ',F:0:4);", "9,81", "10", "98,1", kPrompt + "10\nСила тяжіння: 98,1"},
+        {"5", "", "Програму завершено", "9,81", "10", "98,1", kPrompt + "10\nСила тяжіння: 98,1"},
+    };
+    QCOMPARE(Rows()->rowCount(), 6);
+    for (int r = 0; r < 6; ++r) QCOMPARE(RowTexts(r), expected[r]);
+    QCOMPARE(Rows()->currentIndex().row(), 5);
+
+    // Row 3, F:=m*g: g and m read, F written, in the cells' colours and words.
+    const struct {
+      int column;
+      Role role;
+      QString words;
+    } marks[] = {{3, Role::Read, "9,81, читання"}, {4, Role::Read, "10, читання"}, {5, Role::Written, "98,1, запис"}};
+    for (const auto& mark : marks) {
+      QTableWidgetItem* item = Rows()->item(3, mark.column);
+      QCOMPARE(item->background().color(), CellLook(mark.role).color);
+      QCOMPARE(item->data(Qt::AccessibleTextRole).toString(), mark.words);
+      QCOMPARE(item->data(Qt::AccessibleDescriptionRole).toString(), CellLook(mark.role).description);
+    }
+    QCOMPARE(Rows()->item(5, 5)->background().color(), CellLook(Role::Rest).color);
+    QCOMPARE(Rows()->item(5, 5)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("98,1"));
+
+    Key(Qt::Key_Escape);
+    QCOMPARE(Rows()->rowCount(), 0);
+    QVERIFY(Table()->isVisible());
+  }
+
+  // Choosing a row, by a click or by the arrow keys and Enter, leaves the
+  // lesson's window as that many steps back leave it, pixel for pixel and
+  // in what a screen reader hears.
+  void chosenRowIsStepsBack() {
+    const Lesson whole = WholeRun("10");
+    for (const bool byClick : {true, false}) {
+      for (int row = 0; row < 6; ++row) {
+        const QString name = QStringLiteral("row %1 by %2").arg(row).arg(byClick ? "click" : "Enter");
+        QVERIFY(OpenOn(whole, false));
+        for (int back = row; back < 5; ++back) Key(Qt::Key_PageUp);
+        const QImage stepped = form->grab().toImage();
+        const Lesson steppedLesson = TheLesson;
+
+        QVERIFY(OpenOn(whole, true));
+        QStringList said;
+        connect(Table()->announcer(), &Announcer::announced, this, [&](const QString& m) { said << m; });
+        Table()->activateWindow();
+        QTRY_VERIFY(Table()->isActiveWindow());
+        if (byClick) {
+          const QRect cell = Rows()->visualRect(Rows()->model()->index(row, 2));
+          QTest::mouseClick(Rows()->viewport(), Qt::LeftButton, {}, cell.center());
+        } else {
+          Rows()->setFocus();
+          for (int up = row; up < 5; ++up) QTest::keyClick(Rows(), Qt::Key_Up);
+          QCOMPARE(TheLesson, whole);  // moving is not choosing
+          QTest::keyClick(Rows(), Qt::Key_Return);
+        }
+        QVERIFY2(TheLesson == steppedLesson, qPrintable(name));
+        QVERIFY2(TheLesson.History() == steppedLesson.History(), qPrintable(name));
+        QVERIFY2(form->grab().toImage() == stepped, qPrintable(name));
+        QCOMPARE(Rows()->rowCount(), row + 1);
+        QCOMPARE(said.size(), row == 5 ? 0 : 1);
+        if (row < 5) QVERIFY2(said[0].startsWith(QStringLiteral("Крок назад")), qPrintable(said[0]));
+      }
+    }
+  }
+
+  // From the command line the table opens with the window, which keeps the focus.
+  void openFromTheStart() {
+    form.reset();
+    QVERIFY(OpenOn(WholeRun("2,5"), true));
+    QVERIFY(Table() && Table()->isVisible());
+    QCOMPARE(QApplication::activeWindow(), form.get());
+    QCOMPARE(Rows()->rowCount(), 6);
+    QCOMPARE(Rows()->item(3, 5)->text(), QStringLiteral("24,525"));
+  }
+};
+
+int main(int argc, char** argv) {
+  Application application(argc, argv);
+  TraceTableTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tracetable_test.moc"

@@ -1,0 +1,47 @@
+// The trace table's window, beside the lesson: one row per press of the run,
+// the step, its line and statement, the values of g, m and F after it,
+// marked as the cells mark them, and what the screen showed. The rows come
+// from the lesson; the window keeps none of its own.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "announcement.h"
+#include "lesson.h"
+
+class Announcer;
+class QTableWidget;
+
+class TraceTable : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A window of its own, owned by the lesson's window and kept above it;
+  // `line` gives the listing's lines.
+  TraceTable(QWidget* lessonWindow, ListingLine line);
+
+  // Brings the rows to the lesson's run; the last row becomes the current one.
+  void Render(const Lesson& lesson);
+  // Speaks for the lesson while this window is the active one.
+  Announcer* announcer() const { return announcer_; }
+  QTableWidget* table() const { return table_; }
+
+ signals:
+  // A row was chosen, by a click or by Enter on the current row.
+  void rowChosen(int row);
+  // The window's close button: the table is to close.
+  void closeRequested();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QTableWidget* table_;
+  Announcer* announcer_;
+  ListingLine line_;
+};
+
+// The words of a value's cell for a screen reader: its text and, when the
+// step wrote or read it, which.
+QString CellWords(const Cell& cell);
