@@ -167,8 +167,12 @@ async function lesson(page, byClicks) {
   try {
     // What one first visit transfers: the page alone (no worker), and with
     // the worker's caching.
+    const settled = async (page) => {
+      await page.evaluate(() => document.fonts.ready.then(() => undefined));
+      await page.waitForLoadState("networkidle");
+    };
     const alone = await open(browser, url, false, false);
-    await alone.page.waitForTimeout(500);
+    await settled(alone.page);
     const untilReady = server.sent;
     await alone.context.close();
     server.sent = 0;
@@ -178,7 +182,7 @@ async function lesson(page, byClicks) {
       const registration = await navigator.serviceWorker.ready;
       return registration.active && registration.active.state;
     });
-    await first.page.waitForTimeout(500);
+    await settled(first.page);
     const withWorker = server.sent;
     const requests = server.requests;
     await first.context.close();

@@ -232,6 +232,27 @@ std::string Mark() { return ToUtf8(std::u16string(1, DecimalMark())); }
 
 }  // namespace
 
+// Every press's code once, before the page's first press: the browser
+// compiles a wasm function at its first call, which made the first press of
+// each kind (and the first question, error and answer) miss its frame. The
+// lesson is then new again.
+int main() {
+  for (const char* command : {"start", "next", "next", "back", "next", "stop"}) Press(command);
+  Press("start");
+  Press("next");
+  Press("next");
+  Answer("abc");
+  Press("back");
+  Press("next");
+  Answer("10");
+  for (int i = 0; i < 4; ++i) Press("forward");
+  Press("back");
+  Press("stop");
+  TheLesson = Lesson();
+  pending.reset();
+  return 0;
+}
+
 EMSCRIPTEN_BINDINGS(gravity) {
   emscripten::function("state", &State);
   emscripten::function("press", &Press);
