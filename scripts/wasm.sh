@@ -109,16 +109,3 @@ web_page() {
     --engine "$wasm_build/web/engine" --icon-tool "$root/build/default/app/desktop/render_icon" ${2:+--single "$2"}
 }
 
-# The browser and its driver for the page's tests and benchmark: Debian's
-# chromium, and playwright-core and axe-core from npm as tests/web's lockfile
-# pins them (npm ci, into tests/web/node_modules). Sets NODE_PATH to them.
-web_driver() {
-  local packages=(chromium)
-  command -v npm >/dev/null || packages+=(npm)
-  ensure_packages "${packages[@]}"
-  local modules=$root/tests/web/node_modules
-  if [ ! -f "$modules/.package-lock.json" ] || [ "$root/tests/web/package-lock.json" -nt "$modules/.package-lock.json" ]; then
-    (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error) >/dev/null
-  fi
-  export NODE_PATH=$modules${NODE_PATH:+:$NODE_PATH}
-}
