@@ -89,17 +89,13 @@ wasm_preset() {
   fi
 }
 
-# What assembling the page adds: the fonts are subsetted by fontTools, to
-# WOFF2 by its brotli module; the packer is Debian's python.
-web_packages=(python3 python3-fonttools python3-brotli)
-
 # web_page FOLDER [FILE]: builds the engine (wasm) and what the page takes
 # from the window (the native build's web_assets and render_icon), and
 # assembles the page's folder, and with FILE the single-file page
 # (scripts/web-pack). Sets $web_version to the project's version.
 web_version=
 web_page() {
-  ensure_packages "${build_packages[@]}" "${wasm_packages[@]}" "${web_packages[@]}"
+  ensure_packages "${build_packages[@]}" "${wasm_packages[@]}" python3
   wasm_deps
   (wasm_preset build engine engine_single) >/dev/null
   build_default web_assets render_icon >/dev/null
@@ -109,3 +105,11 @@ web_page() {
     --engine "$wasm_build/web/engine" --icon-tool "$root/build/default/app/desktop/render_icon" ${2:+--single "$2"}
 }
 
+
+# The page's browser and its driver's installer, for its tests and its
+# benchmark: Debian's chromium, and Debian's npm where no other is there
+# (NodeSource's nodejs brings its own).
+web_browser() {
+  ensure_packages chromium nodejs
+  command -v npm >/dev/null || ensure_packages npm
+}
