@@ -9,7 +9,11 @@ has fallen silent, takes what Orca said from the "SPEECH OUTPUT" lines of
 its debug log, and checks it. The announcements are written out here in
 full, apart from the program's own wording of them.
 
-Usage: orca_check.py ORCA_DEBUG_LOG WINDOW
+The page (PAGE given) is read in Chromium: there the announcements come
+from a live region, and the Tab key may pass the browser's own stops on its
+way round to the tabs.
+
+Usage: orca_check.py ORCA_DEBUG_LOG WINDOW [page]
 """
 
 import re
@@ -18,6 +22,7 @@ import sys
 import time
 
 LOG, WINDOW = sys.argv[1], sys.argv[2]
+PAGE = sys.argv[3:] == ["page"]
 
 # What the program announces, press by press, in a lesson with the mass 10.
 LINE5 = "Рядок 5: Write('Введіть масу: ');"
@@ -143,6 +148,16 @@ def dialog(press):
     return words
 
 
+def tab_to(press, text):
+    """Tab until the text is heard: once in the window, up to three times on the page."""
+    for _ in range(3 if PAGE else 1):
+        words = said(press, "Tab", until=None if PAGE else text)
+        if any(text in w for w in words):
+            return words
+    check(False, f"{press}: Orca said {text!r}")
+    return words
+
+
 def main():
     subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
     time.sleep(1)
@@ -165,7 +180,7 @@ def main():
     lesson_press("F8 (line 7)", "F8", NEXT[3])
 
     # Tabbing mid-lesson: each cell by its name, whole value and role.
-    said("Tab to the tabs", "Tab", until="Демонстрація")
+    tab_to("Tab to the tabs", "Демонстрація")
     heard("Tab to g", said("Tab to g", "Tab", until="читання"), r"Пам'ять", r"(^|\| )g\b", r"\b9,81\b")
     heard("Tab to m", said("Tab to m", "Tab", until="читання"), r"(^|\| )m\b", r"\b10\b")
     heard("Tab to F", said("Tab to F", "Tab", until="запис"), r"(^|\| )F\b", r"\b98,1\b")
@@ -181,10 +196,11 @@ def main():
     lesson_press("Escape (Stop)", "Escape", RESET)
 
     # The program text, line by line, on the second tab.
-    said("Tab to the tabs again", "Tab", until="Демонстрація")
+    tab_to("Tab to the tabs again", "Демонстрація")
     said("Right to the program text", "Right", until="Текст програми")
-    heard("Tab into the program text", said("Tab into the program text", "Tab", until="Gravitation;"),
-          "Текст програми", "program Gravitation;")
+    words = said("Tab into the program text", "Tab", until="Gravitation;")
+    # Chromium names the field as its tab, just said; Orca then leaves the name out.
+    heard("Tab into the program text", words, *(() if PAGE else ("Текст програми",)), "program Gravitation;")
     heard("Down in the program text", said("Down in the program text", "Down", until="g=9.81;"),
           r"const g=9\.81;")
     heard("Down again", said("Down again", "Down", until="real;"), "var m,F: real;")

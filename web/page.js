@@ -126,6 +126,8 @@
     busy = true;
     // Until the press has shown all it shows, dialogs included.
     document.body.dataset.busy = "";
+    // The last sentence goes, so that a dialog's closing does not bring it back to be read again.
+    announcer.textContent = "";
     try {
       let result = engine.press(command);
       render(result.state);
@@ -147,6 +149,8 @@
   next.addEventListener("click", () => press("next"));
   stop.addEventListener("click", () => press("stop"));
   for (const control of [...cells, $("Memo1")]) control.addEventListener("mouseup", focusSink);
+  // The screen and the program text take no edits: typing, deleting, cutting, pasting, dropping.
+  for (const memo of document.querySelectorAll(".memo")) memo.addEventListener("beforeinput", (e) => e.preventDefault());
 
   // The lesson's keys work wherever the focus is, on either tab, and are
   // kept from the browser (F5 would reload); none presses while a dialog is open.

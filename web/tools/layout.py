@@ -105,7 +105,11 @@ class Form:
         if kind == "Memo":
             self.rule(name, rules)
             body = html.escape(text_prop(w, "plainText") or "")
-            return f'{pad}<textarea id="{name}" class="memo" readonly{attr("aria-label", label)}>{body}</textarea>'
+            # Read-only to the learner, yet with a caret that the arrow keys
+            # move line by line, as the window's memo has: page.js refuses
+            # every edit, and no on-screen keyboard opens for it.
+            return (f'{pad}<textarea id="{name}" class="memo" aria-readonly="true" inputmode="none"'
+                    f' spellcheck="false"{attr("aria-label", label)}>{body}</textarea>')
         if kind == "PictureButton":
             self.rule(name, rules)
             disabled = "" if enabled else " disabled"
