@@ -1,10 +1,23 @@
+#include <QtGlobal>
+
 #include <cstdio>
 
 #include "form1.h"
 #include "shell.h"
 #include "trace.h"
+#include "worksheet.h"
 
 int main(int argc, char** argv) {
+  if (HasOption(argc, argv, "--worksheet")) {
+    // No window is shown, so no display is needed: Qt draws offscreen
+    // unless the command line or the environment names a platform.
+#ifndef Q_OS_WIN
+    if (!HasOption(argc, argv, "-platform") && !HasOption(argc, argv, "--platform") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    Application application(argc, argv);
+    return WorksheetFromCommandLine(Application::arguments());
+  }
   // Qt aborts with a long diagnostic when it finds no display; say it in one line.
   if (DisplayMissing(argc, argv)) {
     std::fputs("gravity: no display to show the window on (DISPLAY is not set)\n", stderr);

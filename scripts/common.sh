@@ -6,7 +6,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What building and testing need on Debian 12 and 13; the scripts add their own.
 build_packages=(cmake make g++ pkgconf qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libmpfr-dev clang libclang-rt-dev fonts-liberation2 fonts-paratype fonts-dejavu-core
-                desktop-file-utils appstream groff-base python3-fonttools python3-brotli qt6-translations-l10n)
+                desktop-file-utils appstream groff-base python3-fonttools python3-brotli qt6-translations-l10n
+                poppler-utils)
 # What scripts/orca-check adds: the screen reader, its voice and a display.
 orca_packages=(xvfb xdotool openbox dbus-daemon dbus-bin at-spi2-core libglib2.0-bin orca speech-dispatcher
                speech-dispatcher-espeak-ng espeak-ng libasound2-plugins locales procps python3)

@@ -4,11 +4,13 @@
 // as steps back leave it.
 #include <QAccessible>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -212,6 +214,46 @@ class TraceTableTest : public QObject, LessonWindow {
         QCOMPARE(said.size(), row == 5 ? 0 : 1);
         if (row < 5) QVERIFY2(said[0].startsWith(QStringLiteral("Крок назад")), qPrintable(said[0]));
       }
+    }
+  }
+
+  // The table's button and Ctrl+S save its run as a worksheet where the
+  // file dialog says; cancelled, they write nothing; with no run, nothing to save.
+  void worksheetFromTheTable() {
+    QTemporaryDir dir;
+    Key(Qt::Key_F4);
+    auto* save = Table()->findChild<QPushButton*>(QStringLiteral("SaveWorksheet"));
+    QCOMPARE(save->toolTip(), QStringLiteral("Зберегти таблицю як робочий аркуш: Ctrl+S"));
+    QVERIFY(!save->isEnabled());
+    form.reset();
+    QVERIFY(OpenOn(WholeRun("10"), true));
+    QTRY_VERIFY(Table()->isVisible());
+    save = Table()->findChild<QPushButton*>(QStringLiteral("SaveWorksheet"));
+    QVERIFY(save->isEnabled());
+    const struct {
+      const char* name;
+      bool byKey, cancel;
+    } rows[] = {{"button", false, false}, {"Ctrl+S", true, false}, {"cancelled", false, true}};
+    for (const auto& row : rows) {
+      const QString file = dir.filePath(QString::fromLatin1(row.name) + ".pdf");
+      ModalAnswer chooser([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        if (row.cancel) return dialog->reject();
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+      });
+      if (row.byKey) {
+        Table()->activateWindow();
+        QTRY_VERIFY(Table()->isActiveWindow());
+        QTest::keyClick(Rows(), Qt::Key_S, Qt::ControlModifier);
+      } else {
+        save->click();
+      }
+      QVERIFY2(chooser.answered(), row.name);
+      QFile written(file);
+      QCOMPARE(written.open(QIODevice::ReadOnly), !row.cancel);
+      if (!row.cancel) QVERIFY2(written.read(5) == "%PDF-", row.name);
     }
   }
 

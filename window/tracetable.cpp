@@ -1,14 +1,21 @@
 #include "tracetable.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QShortcut>
+
+#include <stdexcept>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "accessibility.h"
+#include "guard.h"
 #include "look.h"
 #include "trace.h"
+#include "worksheet.h"
 
 namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -62,7 +69,19 @@ TraceTable::TraceTable(QWidget* lessonWindow, ListingLine line)
   close->setFocusPolicy(Qt::TabFocus);
   connect(close, &QPushButton::clicked, this, &TraceTable::closeRequested);
 
+  blank_ = new QCheckBox(QStringLiteral("Порожні значення (домашнє завдання)"), this);
+  blank_->setObjectName(QStringLiteral("BlankWorksheet"));
+  save_ = new QPushButton(QStringLiteral("Робочий аркуш (PDF)…"), this);
+  save_->setObjectName(QStringLiteral("SaveWorksheet"));
+  save_->setToolTip(QStringLiteral("Зберегти таблицю як робочий аркуш: Ctrl+S"));
+  save_->setAccessibleDescription(save_->toolTip());
+  connect(save_, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveWorksheet(); }); });
+  auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  connect(saveKey, &QShortcut::activated, save_, &QPushButton::click);
+
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(blank_);
+  buttons->addWidget(save_);
   buttons->addStretch();
   buttons->addWidget(close);
   auto* layout = new QVBoxLayout(this);
@@ -104,8 +123,23 @@ void TraceTable::Render(const Lesson& lesson) {
     for (const std::string& printed : after.screen) screen << Q(printed);
     table_->setItem(r, ScreenColumn, Item(screen.join(u'\n')));
   }
+  save_->setEnabled(!rows.empty());
   if (!rows.empty()) {
     table_->setCurrentCell(static_cast<int>(rows.size()) - 1, StepColumn);
     table_->scrollToBottom();
   }
+}
+
+void TraceTable::SaveWorksheet() {
+  if (!save_->isEnabled()) return;
+  const bool blank = blank_->isChecked();
+  const QString file = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Зберегти робочий аркуш"),
+      blank ? QStringLiteral("домашнє-завдання.pdf") : QStringLiteral("робочий-аркуш.pdf"), QStringLiteral("PDF (*.pdf)"));
+  if (file.isEmpty()) return;
+  // The task names the mass once the run has read it.
+  const std::string m = Trimmed(TheLesson.cells[Lesson::M].text);
+  const QString mass = m == "?!" ? QString() : Q(m);
+  const QString error = WriteWorksheet(file, TheLesson, mass, blank);
+  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());  // the error box says it
 }

@@ -11,6 +11,8 @@
 #include "lesson.h"
 
 class Announcer;
+class QCheckBox;
+class QPushButton;
 class QTableWidget;
 
 class TraceTable : public QWidget {
@@ -27,6 +29,10 @@ class TraceTable : public QWidget {
   Announcer* announcer() const { return announcer_; }
   QTableWidget* table() const { return table_; }
 
+  // Asks for a file and writes the worksheet of the run as the table holds
+  // it, filled in or, when the box is ticked, with the values left empty.
+  void SaveWorksheet();
+
  signals:
   // A row was chosen, by a click or by Enter on the current row.
   void rowChosen(int row);
@@ -38,6 +44,8 @@ class TraceTable : public QWidget {
 
  private:
   QTableWidget* table_;
+  QCheckBox* blank_;
+  QPushButton* save_;
   Announcer* announcer_;
   ListingLine line_;
 };

@@ -1,0 +1,120 @@
+// The worksheet made from the command line, as a teacher makes it: the
+// program run with --worksheet and no display, its PDF read back as text
+// (pdftotext) and as a picture (pdftoppm).
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct Run {
+  int exitCode = -1;
+  QString errors;
+};
+
+// The program with `arguments`, the regional settings of `locale` and no display.
+Run Gravity(const QStringList& arguments, const QString& locale) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
+  env.insert(QStringLiteral("LC_ALL"), locale);
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.start(QStringLiteral(GRAVITY_BIN), arguments);
+  if (!child.waitForFinished(60000)) return {};
+  return {child.exitCode(), QString::fromLocal8Bit(child.readAllStandardError())};
+}
+
+QByteArray Tool(const char* program, const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QString::fromLocal8Bit(program), arguments);
+  if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
+  return tool.readAllStandardOutput();
+}
+
+int Pixels(const QImage& page, QColor color) {
+  int count = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) count += page.pixelColor(x, y) == color;
+  return count;
+}
+}  // namespace
+
+class WorksheetTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+ private slots:
+  // Filled in for the mass (the teacher's key) or with the values empty
+  // (homework); the numbers the lesson's own, in the user's separator.
+  void fromTheCommandLine_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("holds");
+    QTest::addColumn<QStringList>("lacks");
+    QTest::addColumn<bool>("coloured");
+    const QStringList always{"Робочий аркуш", "Завдання: знайти силу F", "ReadLn(m);", "WriteLn('Сила тяжіння: ',F:0:4);",
+                             "Трасувальна таблиця", "Програму завершено"};
+    QTest::newRow("key, comma") << QStringList{"--mass", "10"} << "uk_UA.UTF-8"
+                                << always + QStringList{"Ключ для вчителя", "m = 10", "98,1", "9,81", "Введіть масу: 10"}
+                                << QStringList{"98.1", "Домашнє завдання"} << true;
+    QTest::newRow("key, point") << QStringList{"--mass", "2.5"} << "en_US.UTF-8"
+                                << always + QStringList{"m = 2.5", "24.525", "Введіть масу: 2.5"}
+                                << QStringList{"24,525"} << true;
+    QTest::newRow("key, the mass of 10 unless given") << QStringList{} << "uk_UA.UTF-8"
+                                                      << always + QStringList{"m = 10", "98,1"} << QStringList{} << true;
+    QTest::newRow("homework") << QStringList{"--mass", "10", "--blank"} << "uk_UA.UTF-8"
+                              << always + QStringList{"Домашнє завдання", "m = 10"}
+                              << QStringList{"98,1", "9,81", "Введіть масу: 10", "Ключ для вчителя"} << false;
+    QTest::newRow("a failed input keeps its row") << QStringList{"--mass", "abc"} << "uk_UA.UTF-8"
+                                                  << always + QStringList{"Помилка: 'abc' is not a valid floating point value"}
+                                                  << QStringList{} << true;
+    QTest::newRow("the product overflows") << QStringList{"--mass", "1,7976931348623157E308"} << "uk_UA.UTF-8"
+                                           << always + QStringList{"1,79769313486232E308", "Помилка: Floating point overflow"}
+                                           << QStringList{} << true;
+  }
+  void fromTheCommandLine() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, holds);
+    QFETCH(QStringList, lacks);
+    QFETCH(bool, coloured);
+    const QString pdf = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + ".pdf");
+    const Run run = Gravity(QStringList{"--worksheet", pdf} + options, locale);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+
+    // A cell's words, and a long number, may wrap onto its next line.
+    const auto unbroken = [](QString words) { return words.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const QString text = unbroken(QString::fromUtf8(Tool(PDFTOTEXT, {pdf, QStringLiteral("-")})));
+    QVERIFY(!text.isEmpty());
+    for (const QString& words : holds) QVERIFY2(text.contains(unbroken(words)), qPrintable(words + " in\n" + text));
+    for (const QString& words : lacks) QVERIFY2(!text.contains(unbroken(words)), qPrintable(words + " in\n" + text));
+
+    // One A4 page at 50 dpi, the values on their cells' colours, or none.
+    const QString picture = dir_.filePath(QStringLiteral("page"));
+    Tool(PDFTOPPM, {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                    pdf, picture});
+    const QImage page(picture + ".png");
+    QCOMPARE(page.size(), QSize(414, 585));
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("page-2.png"))));
+    for (const QColor colour : {QColor(255, 255, 0), QColor(255, 170, 127)})
+      QVERIFY2((Pixels(page, colour) > 50) == coloured, qPrintable(colour.name()));
+  }
+
+  // What cannot be written says why and fails the command.
+  void failures() {
+    Run run = Gravity({"--worksheet", dir_.filePath(QStringLiteral("no/such/folder/sheet.pdf"))}, "uk_UA.UTF-8");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains(QStringLiteral("Не вдалося записати файл")), qPrintable(run.errors));
+    run = Gravity({"--worksheet"}, "uk_UA.UTF-8");
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.errors.contains(QStringLiteral("--worksheet")), qPrintable(run.errors));
+  }
+};
+
+QTEST_GUILESS_MAIN(WorksheetTest)
+#include "worksheet_test.moc"

@@ -1,0 +1,140 @@
+#include "worksheet.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+#include <cstdio>
+
+#include "look.h"
+#include "trace.h"
+#include "ui_form1.h"
+
+namespace {
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Html(const QString& text) { return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")); }
+
+QString Td(const QString& html, const QString& attributes = {}) {
+  return QStringLiteral("<td%1>%2</td>").arg(attributes.isEmpty() ? QString() : u' ' + attributes, html);
+}
+
+// The value of a cell as the lesson's cell shows it: its text on its colour.
+QString ValueCell(const Cell& cell, bool blank) {
+  if (blank) return Td(QStringLiteral("&nbsp;<br>&nbsp;"));
+  return Td(Html(Q(Trimmed(cell.text))), QStringLiteral("bgcolor=\"%1\"").arg(CellLook(cell.role).color.name()));
+}
+
+QString Legend() {
+  QString legend;
+  for (const Role role : {Role::Written, Role::Read}) {
+    const Look look = CellLook(role);
+    legend += QStringLiteral("<td bgcolor=\"%1\">&nbsp;&nbsp;&nbsp;&nbsp;</td><td>%2&nbsp;&nbsp;</td>")
+                  .arg(look.color.name(), look.description);
+  }
+  return QStringLiteral("<table cellspacing=\"2\" cellpadding=\"2\"><tr><td>Колір клітинки:&nbsp;</td>%1</tr></table>")
+      .arg(legend);
+}
+
+// The value after an option ("--mass 10"), or a null string when it is not given.
+QString OptionValue(const QStringList& arguments, const QString& name) {
+  const qsizetype at = arguments.indexOf(name);
+  return at >= 1 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+}
+}  // namespace
+
+LessonTexts TextsOfTheLesson() {
+  QWidget form;
+  Ui::TForm1 ui;
+  ui.setupUi(&form);
+  return {form.windowTitle(), ui.Panel5->caption().trimmed(), ui.Memo2->toPlainText().split(u'\n')};
+}
+
+QString WorksheetHtml(const Lesson& run, const LessonTexts& texts, const QString& mass, bool blank) {
+  const ListingLine line = [&texts](int number) {
+    return number >= 1 && number <= texts.listing.size() ? texts.listing[number - 1].toStdString() : std::string();
+  };
+  QString html = QStringLiteral("<h2>Робочий аркуш</h2><h3>%1</h3>").arg(Html(texts.title));
+  html += blank ? QStringLiteral("<p><i>Домашнє завдання.</i> Прізвище та ім'я: ______________________________ "
+                                 "Клас: ______ Дата: __________</p>")
+                : QStringLiteral("<p><i>Ключ для вчителя</i></p>");
+  html += QStringLiteral("<p>%1</p>").arg(Html(texts.task));
+  QString what = QStringLiteral("Виконайте програму крок за кроком");
+  if (!mass.isEmpty()) what += QStringLiteral(" для m = ") + Html(mass);
+  what += QStringLiteral(
+      " і заповніть трасувальну таблицю: після кожного кроку запишіть значення g, m і F та те, що показує екран; "
+      "позначте, яку змінну крок записує, а яку читає.");
+  html += QStringLiteral("<p>%1</p>").arg(what);
+
+  html += QStringLiteral("<h3>Програма</h3><table cellspacing=\"0\" cellpadding=\"1\">");
+  for (int i = 0; i < texts.listing.size(); ++i)
+    html += QStringLiteral("<tr><td align=\"right\">%1&nbsp;&nbsp;</td><td><pre>%2</pre></td></tr>")
+                .arg(i + 1)
+                .arg(texts.listing[i].toHtmlEscaped());
+  html += QStringLiteral("</table>");
+
+  html += QStringLiteral("<h3>Трасувальна таблиця</h3>");
+  html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" width=\"100%\"><tr>");
+  // Wide enough for the longest statement and for values written by hand.
+  const struct {
+    const char* head;
+    int width;
+  } kColumns[] = {{"Крок", 7}, {"Рядок", 8}, {"Оператор", 34}, {"g", 7}, {"m", 10}, {"F", 10}, {"Екран", 24}};
+  for (const auto& column : kColumns)
+    html += QStringLiteral("<th width=\"%1%\">%2</th>").arg(column.width).arg(QString::fromUtf8(column.head));
+  html += QStringLiteral("</tr>");
+  for (const TraceRow& row : TraceRows(run)) {
+    const LessonState& after = row.after;
+    QString statement = after.litLine ? QStringLiteral("<code>%1</code>").arg(Html(Q(TraceStatement(row, line))))
+                                      : Html(Q(TraceStatement(row, line)));
+    if (!row.error.empty() && !blank) statement += QStringLiteral("<br>Помилка: ") + Html(Q(row.error));
+    QStringList screen;
+    for (const std::string& printed : after.screen) screen << Q(printed);
+    html += QStringLiteral("<tr>") + Td(QString::number(after.StepNo)) +
+            Td(after.litLine ? QString::number(after.litLine) : QString()) + Td(statement);
+    for (const Cell& cell : after.cells) html += ValueCell(cell, blank);
+    html += Td(blank ? QStringLiteral("&nbsp;<br>&nbsp;") : Html(screen.join(u'\n'))) + QStringLiteral("</tr>");
+  }
+  html += QStringLiteral("</table>");
+  if (!blank) html += Legend();
+  return html;
+}
+
+QString WriteWorksheet(const QString& file, const Lesson& run, const QString& mass, bool blank) {
+  QPdfWriter writer(file);
+  // QTextDocument::print keeps a margin of 2 cm of its own.
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+  writer.setResolution(300);
+  writer.setTitle(QStringLiteral("Робочий аркуш. Трасувальна таблиця"));
+  writer.setCreator(QStringLiteral("Gravity"));
+  QTextDocument page;
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPointSize(11);
+  page.setDefaultFont(font);
+  page.setDefaultStyleSheet(QStringLiteral("pre, code { font-family: '%1'; } table { font-size: 10pt; }")
+                                .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
+  page.setHtml(WorksheetHtml(run, TextsOfTheLesson(), mass, blank));
+  page.print(&writer);
+  // QPdfWriter reports no failure of its own: the file tells.
+  if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0)
+    return QStringLiteral("Не вдалося записати файл %1").arg(file);
+  return {};
+}
+
+int WorksheetFromCommandLine(const QStringList& arguments) {
+  const QString file = OptionValue(arguments, QStringLiteral("--worksheet"));
+  if (file.isEmpty()) {
+    std::fputs("gravity: --worksheet needs a file name\n", stderr);
+    return 2;
+  }
+  const QString given = OptionValue(arguments, QStringLiteral("--mass"));
+  const QString mass = given.isNull() ? QStringLiteral("10") : given;
+  const bool blank = arguments.indexOf(QStringLiteral("--blank")) >= 1;
+  const QString error = WriteWorksheet(file, WholeRun(mass.toStdString()), mass, blank);
+  if (!error.isEmpty()) {
+    std::fprintf(stderr, "gravity: %s\n", error.toLocal8Bit().constData());
+    return 1;
+  }
+  return 0;
+}
