@@ -34,6 +34,9 @@ namespace {
 // The lesson speaks UTF-8; Qt speaks UTF-16.
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// Where the window's frame opens, wherever all of it fits on the screen.
+constexpr QPoint kPlace(192, 114);
+
 // Designer fonts carry only point sizes; the layout gives character heights
 // in pixels, so form1.ui names them in a "fontPixelSize" property. Each is
 // applied the moment setupUi sets it, right after the control's own font and
@@ -76,7 +79,7 @@ TForm1::TForm1(QWidget* parent)
     const PixelSizes pixelSizes;
     ui->setupUi(this);
   }
-  move(192, 114);
+  move(kPlace);
   setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
 
   Handle(this, ui->Edit1, &MemoryCell::clicked, &TForm1::Edit1Click);
@@ -117,6 +120,9 @@ bool TForm1::event(QEvent* event) {
       // Only the first activation; later ones return the focus to where it was.
       if (!activated_) {
         activated_ = true;
+        // A window manager's frame is known by now: unless the window has
+        // been moved meanwhile, it is fitted with it.
+        if (geometry().topLeft() == placedAt_) KeepOnScreen(frameGeometry());
         RunGuarded([this] { FormActivate(this); });
       }
       break;
@@ -124,12 +130,32 @@ bool TForm1::event(QEvent* event) {
       RunGuarded([this] { SetDecimalMark(decimalMarkReader_()); });
       break;
     case QEvent::Show:
+      // Once, before the window appears. The frame's size is known by now
+      // where the platform draws the frame (its position only once the
+      // platform reports back); a window manager's, once it has the window.
+      if (!placedAt_) {
+        KeepOnScreen(QRect(kPlace, frameGeometry().size()));
+        placedAt_ = geometry().topLeft();
+      }
       RunGuarded([this] { RenderTrace(); });  // opened from the command line
       break;
     default:
       break;
   }
   return handled;
+}
+
+void TForm1::KeepOnScreen(const QRect& frame) {
+  if (const QScreen* on = screen()) {
+    const QPoint at = PlaceWithin(frame, on->availableGeometry());
+    if (at != frame.topLeft()) move(at);
+  }
+}
+
+QPoint PlaceWithin(const QRect& frame, const QRect& area) {
+  // The far edge first, then the near one, which wins where the frame is the larger.
+  const auto axis = [](int at, int size, int from, int length) { return std::max(from, std::min(at, from + length - size)); };
+  return {axis(frame.x(), frame.width(), area.x(), area.width()), axis(frame.y(), frame.height(), area.y(), area.height())};
 }
 
 void TForm1::FocusSink() { ui->Edit4->setFocus(Qt::OtherFocusReason); }

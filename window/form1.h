@@ -56,6 +56,9 @@ class TForm1 : public QWidget {
 
  private:
   void FocusSink();
+  // Where the window's frame would leave part of it off its screen's
+  // available area (the taskbar and panels excluded), moves it in.
+  void KeepOnScreen(const QRect& frame);
   // Brings the controls to TheLesson as it now stands.
   void Render();
   // Tells a screen reader what the press changed since `before`.
@@ -70,8 +73,14 @@ class TForm1 : public QWidget {
   Announcer* announcer_ = nullptr;  // owned by the window, as its controls are
   TraceTable* trace_ = nullptr;     // made when first opened
   bool activated_ = false;
+  std::optional<QPoint> placedAt_;  // where the window was put when first shown
   LessonState shown_;  // what the controls show; at first the start-up lesson of form1.ui
 };
+
+// The top left corner for `frame`, moved as little as needed to put all of it
+// within `area`; where it is larger than the area, its top left corner shows
+// (the title bar and the system menu).
+QPoint PlaceWithin(const QRect& frame, const QRect& area);
 
 // The lesson's keystroke of a Qt key, if it is one of the lesson's keys;
 // the number pad's keys are the same keys.
