@@ -261,6 +261,14 @@ const cases = {
           "the mass is not typed on the number keyboard");
     await wholeLesson(page, ways.touch);
     await fitsAPhone(page);
+    // The tabs by touch too.
+    await page.tap("#TabSheet2Tab");
+    check(await page.evaluate(() => !document.getElementById("TabSheet2").hidden), "a tap does not change tabs");
+    await page.tap("#TabSheet1Tab");
+    // Turned on its side, the same page fits again, the lesson as it was.
+    await page.setViewportSize({ width: 915, height: 412 });
+    await fitsAPhone(page);
+    checkEqual((await shown(page)).screen, lessonOf10[5].screen, "the screen after turning the phone");
     return page;
   },
 
@@ -424,6 +432,15 @@ const cases = {
           wrong.push(`${name}.${key}: window ${want[key]}, page ${got[key]}`);
     }
     check(wrong.length === 0, `controls placed otherwise than in the window:\n  ${wrong.join("\n  ")}`);
+    // Every text in a font the page carries, loaded: another would set it otherwise.
+    const fonts = await page.evaluate(() => {
+      const carried = new Set([...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, "")));
+      const texts = [...document.querySelectorAll("#Form1 *, dialog *")].filter((e) =>
+        e.value || [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim()));
+      return texts.map((e) => [e.id || e.className, getComputedStyle(e).fontFamily.split(",")[0].replace(/["']/g, "").trim()])
+        .filter(([, family]) => !carried.has(family));
+    });
+    checkEqual(fonts, [], "texts in fonts the page does not carry");
     return page;
   },
 

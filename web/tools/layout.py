@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """Writes the page's form from the window's: index.html's controls and
 layout.css, read from form1.ui (each control's kind, name, position, size,
-font, texts and names), the font substitutes from form1.cpp, and from the
-window itself what the form does not hold (window_dump's tab strip, the
-buttons' tooltips and the colours).
+font, texts and names), and from the window itself what the form does not
+hold (window_dump's tab strip, the buttons' tooltips, the fonts that stand
+in for the form's and the colours).
 
-    layout.py FORM.ui FORM.cpp GEOMETRY.json COLOURS.json TEMPLATE.html OUT_DIR
+    layout.py FORM.ui GEOMETRY.json COLOURS.json TEMPLATE.html OUT_DIR
 """
 import html
 import json
-import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -35,7 +34,7 @@ def font_css(widget, substitutes):
     if font is not None:
         family = font.find("family")
         if family is not None:
-            name = substitutes.get(family.text, family.text)
+            name = substitutes.get(family.text.lower(), family.text)
             rules.append(f"font-family:'{name}'")
         for tag, css in (("bold", "font-weight:bold"), ("italic", "font-style:italic")):
             node = font.find(tag)
@@ -168,11 +167,10 @@ def colour_css(colours):
 
 
 def main():
-    ui_path, cpp_path, geometry_path, colours_path, template_path, out_dir = sys.argv[1:]
+    ui_path, geometry_path, colours_path, template_path, out_dir = sys.argv[1:]
     ui = ET.parse(ui_path).getroot().find("widget")
-    substitutes = dict(re.findall(r'insertSubstitution\(QStringLiteral\("([^"]+)"\),\s*QStringLiteral\("([^"]+)"\)\)',
-                                  open(cpp_path, encoding="utf-8").read()))
     measured = json.load(open(geometry_path, encoding="utf-8"))
+    substitutes = {family.lower(): name for family, name in measured["fontSubstitutes"].items()}
     colours = json.load(open(colours_path, encoding="utf-8"))
     form = Form(ui, substitutes, measured, colours)
     # What the page's script needs to know of the looks: the descriptions a screen reader hears.

@@ -4,7 +4,8 @@
 //   window_dump pictures DIR   the three buttons as PNG, enabled and disabled
 //                              (DIR/SpeedButton1.png, DIR/SpeedButton1-disabled.png ...)
 //   window_dump geometry FILE  every named control's rectangle in the window,
-//                              each tab's, and the controls' tooltips, as JSON
+//                              each tab's, the controls' tooltips and the fonts'
+//                              stand-ins, as JSON
 //   window_dump colours FILE   the roles' and the lines' looks and the style's
 //                              colours the controls use, as JSON
 //   window_dump lessons MASSES FILE
@@ -20,6 +21,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,8 +84,18 @@ bool WriteGeometry(TForm1& form, const QString& file) {
   for (int i = 0; i < tabs->count(); ++i)
     tabRects.append(Rect(QRect(tabs->tabBar()->mapTo(&form, tabs->tabBar()->tabRect(i).topLeft()),
                                tabs->tabBar()->tabRect(i).size())));
+  // The fonts the form names and what stands in for them, spelt as the
+  // font database spells them (Qt keeps substitutions in lower case).
+  QJsonObject fonts;
+  const QStringList installed = QFontDatabase::families();
+  const auto spelt = [&installed](const QString& family) {
+    for (const QString& name : installed)
+      if (name.compare(family, Qt::CaseInsensitive) == 0) return name;
+    return family;
+  };
+  for (const QString& family : QFont::substitutions()) fonts[family] = spelt(QFont::substitute(family));
   const QJsonObject all{{"window", Rect(QRect(QPoint(), form.size()))}, {"controls", controls}, {"tabs", tabRects},
-                        {"toolTips", toolTips}};
+                        {"toolTips", toolTips}, {"fontSubstitutes", fonts}};
   QFile out(file);
   return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(all).toJson()) > 0;
 }
