@@ -235,6 +235,23 @@ class PicturesTest : public QObject {
     }
   }
 
+  // The raw form the window carries gives the picture back pixel for pixel;
+  // bytes that are not one give no picture.
+  void rawFormRoundTrip() {
+    for (const ButtonPicture which : {ButtonPicture::Start, ButtonPicture::Next, ButtonPicture::Stop}) {
+      const QImage drawn = ButtonImage(which);
+      const QByteArray raw = RawPicture(drawn);
+      const QImage back = FromRawPicture(raw);
+      QCOMPARE(back.size(), drawn.size());
+      QCOMPARE(back.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32));
+    }
+    const QByteArray raw = RawPicture(ButtonImage(ButtonPicture::Stop));
+    QVERIFY(FromRawPicture(QByteArray()).isNull());
+    QVERIFY(FromRawPicture(raw.left(3)).isNull());
+    QVERIFY(FromRawPicture(raw.chopped(1)).isNull());
+    QVERIFY(FromRawPicture(raw + '\0').isNull());
+  }
+
   void deterministic() {
     for (const ButtonPicture which : {ButtonPicture::Start, ButtonPicture::Next, ButtonPicture::Stop}) {
       QImage first = ButtonImage(which);

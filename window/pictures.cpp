@@ -134,6 +134,34 @@ int Mix(int over, int under, int alpha) { return (over * alpha + under * (255 - 
 
 }  // namespace
 
+QString PictureFileName(ButtonPicture which, PictureFile kind) {
+  return Word(which).toLower() + (kind == PictureFile::Png ? QStringLiteral(".png") : QStringLiteral(".rgb"));
+}
+
+namespace {
+constexpr qsizetype kRawHeader = 4;
+}  // namespace
+
+QByteArray RawPicture(const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  QByteArray out;
+  for (const int side : {rgb.width(), rgb.height()}) {
+    out.append(char(side & 0xFF));
+    out.append(char((side >> 8) & 0xFF));
+  }
+  out.append(reinterpret_cast<const char*>(rgb.constBits()), rgb.sizeInBytes());
+  return out;
+}
+
+QImage FromRawPicture(const QByteArray& raw) {
+  if (raw.size() < kRawHeader) return {};
+  const auto* bytes = reinterpret_cast<const uchar*>(raw.constData());
+  const int width = bytes[0] | bytes[1] << 8, height = bytes[2] | bytes[3] << 8;
+  const qsizetype bytesPerLine = (qsizetype(width) * 3 + 3) / 4 * 4;
+  if (width == 0 || height == 0 || raw.size() != kRawHeader + bytesPerLine * height) return {};
+  return QImage(bytes + kRawHeader, width, height, bytesPerLine, QImage::Format_RGB888);
+}
+
 QImage ButtonImage(ButtonPicture which) {
   const int width = Width(which);
   QImage face(width, kButtonHeight, QImage::Format_RGB32);

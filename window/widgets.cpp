@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResource>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextBlock>
@@ -153,7 +154,9 @@ QPixmap KeyedPixmap(const QImage& image) {
 PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void PictureButton::setPicture(ButtonPicture picture) {
-  normal_ = KeyedPixmap(ButtonImage(picture));
+  // Drawn at build time by the same code: the window neither draws it nor decodes it.
+  const QResource raw(QStringLiteral(":/pictures/") + PictureFileName(picture, PictureFile::Raw));
+  normal_ = KeyedPixmap(FromRawPicture(QByteArray::fromRawData(reinterpret_cast<const char*>(raw.data()), raw.size())));
   QStyleOption option;
   option.initFrom(this);
   disabled_ = style()->generatedIconPixmap(QIcon::Disabled, normal_, &option);
