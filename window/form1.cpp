@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QToolTip>
 
@@ -42,22 +43,47 @@ constexpr QPoint kPlace(192, 114);
 // applied the moment setupUi sets it, right after the control's own font and
 // before its children exist: an edit box lays its text out on every font
 // change, and every size it passes through would load a font of its own.
+// For the same reason a control hears of setupUi's font only once it has its
+// size: the change to the font without it is held back, and told at the end
+// if no size followed.
 class PixelSizes : public QObject {
  public:
   PixelSizes() { qApp->installEventFilter(this); }
-  ~PixelSizes() override { qApp->removeEventFilter(this); }
+  ~PixelSizes() override {
+    qApp->removeEventFilter(this);
+    for (const QPointer<QWidget>& widget : heldBack_) {
+      if (!widget) continue;
+      QEvent change(QEvent::FontChange);
+      QCoreApplication::sendEvent(widget, &change);
+    }
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::DynamicPropertyChange || !watched->isWidgetType()) return false;
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::FontChange) {
+      if (sizing_) {
+        heldBack_.removeAll(widget);
+        return false;
+      }
+      if (!heldBack_.contains(widget)) heldBack_.append(widget);
+      return true;
+    }
+    if (event->type() != QEvent::DynamicPropertyChange) return false;
     const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
     if (name != "fontPixelSize") return false;
-    auto* widget = static_cast<QWidget*>(watched);
     QFont font = widget->font();
     font.setPixelSize(widget->property(name).toInt());
+    sizing_ = true;
     widget->setFont(font);
+    sizing_ = false;
     return false;
   }
+
+ private:
+  QList<QPointer<QWidget>> heldBack_;
+  bool sizing_ = false;
 };
 
 template <class Control, class Signal>
@@ -76,8 +102,19 @@ TForm1::TForm1(QWidget* parent)
   // Before any control exists, so that a screen reader meets each with its role.
   InstallAccessibleRoles();
   {
-    const PixelSizes pixelSizes;
-    ui->setupUi(this);
+    // While the controls are made, each measures its text in the font it
+    // inherits before its own is set: let that be the tabs' font, which the
+    // window loads anyway, rather than the application's, which it never shows.
+    const QFont applicationFont = QApplication::font();
+    QFont tabsFont(QStringLiteral("Arial"));
+    tabsFont.setPixelSize(13);
+    tabsFont.setStyleStrategy(QFont::NoFontMerging);
+    QApplication::setFont(tabsFont);
+    {
+      const PixelSizes pixelSizes;
+      ui->setupUi(this);
+    }
+    QApplication::setFont(applicationFont);
   }
   move(kPlace);
   setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
