@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,6 +13,7 @@
 
 #include "form1.h"
 #include "guard.h"
+#include "pictures.h"
 #include "regional.h"
 #include "numbers.h"
 
@@ -27,16 +27,6 @@ QString WithFinalPeriod(const QString& message) {
   if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
   return message;
 }
-
-namespace {
-// Fonts the window asks for by name, and the free ones that stand in for
-// them where they are missing (Liberation's metric twins, PT Serif).
-void RegisterFontSubstitutes() {
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-  QFont::insertSubstitution(QStringLiteral("Georgia"), QStringLiteral("PT Serif"));
-}
-}  // namespace
 
 bool DisplayMissing(int argc, char** argv) {
   std::string_view platform;

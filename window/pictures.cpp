@@ -134,6 +134,12 @@ int Mix(int over, int under, int alpha) { return (over * alpha + under * (255 - 
 
 }  // namespace
 
+void RegisterFontSubstitutes() {
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+  QFont::insertSubstitution(QStringLiteral("Georgia"), QStringLiteral("PT Serif"));
+}
+
 QString PictureFileName(ButtonPicture which, PictureFile kind) {
   return Word(which).toLower() + (kind == PictureFile::Png ? QStringLiteral(".png") : QStringLiteral(".rgb"));
 }

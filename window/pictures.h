@@ -15,6 +15,12 @@ QByteArray RawPicture(const QImage& image);
 // The picture read back from its raw form; a null image if the bytes are not one.
 // It points into `raw`, which must outlive it, as a resource does.
 QImage FromRawPicture(const QByteArray& raw);
+// Fonts the window and the pictures ask for by name, and the free ones that
+// stand in for them where they are missing (Liberation's metric twins, PT
+// Serif). The shell registers them, and so does the tool that draws the
+// pictures at build time, so that a cross-build's pictures show the same font.
+void RegisterFontSubstitutes();
+
 // 24-bit picture of a whole rounded push button; its bottom-left pixel, RGB 241, 240, 231, is the transparent colour.
 QImage ButtonImage(ButtonPicture which);
 // The 32 x 32, 16-colour application icon (QImage::Format_Indexed8 with a colour table of at most 16 entries, the classic 16-colour VGA palette).

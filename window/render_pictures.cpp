@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int appArgc = 1;
   QGuiApplication application(appArgc, argv);
+  RegisterFontSubstitutes();
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   for (const ButtonPicture picture : {ButtonPicture::Start, ButtonPicture::Next, ButtonPicture::Stop}) {
     const QImage image = ButtonImage(picture);
