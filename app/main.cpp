@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   }
   Application application(argc, argv);
   TheTraceView.open = HasOption(argc, argv, "--trace");
+  SwitchOn(argc, argv);
   TForm1 Form1;
   Form1.show();
   Application::exec();

@@ -16,6 +16,7 @@
 #include "pictures.h"
 #include "regional.h"
 #include "numbers.h"
+#include "switches.h"
 
 QString TitleFromExecutable(const QString& path) {
   const QString name = QFileInfo(path).fileName();
@@ -125,6 +126,11 @@ void ShowErrorBox(const QString& message) {
 
   if (active) active->activateWindow();
   if (focus) focus->setFocus(Qt::OtherFocusReason);
+}
+
+void SwitchOn(int argc, char** argv) {
+  if (HasOption(argc, argv, "--caption")) TheSwitches.caption = true;
+  if (HasOption(argc, argv, "--predict")) TheSwitches.predict = true;
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {

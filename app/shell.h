@@ -43,6 +43,10 @@ bool InstallQtTranslation(const QLocale& locale, const QString& folder = QtTrans
 // options may stand anywhere among Qt's.
 bool HasOption(int argc, char** argv, std::string_view name);
 
+// Switches on what the command line asks for: --caption the caption strip,
+// --predict predict mode. Other arguments are left to whoever reads them.
+void SwitchOn(int argc, char** argv);
+
 class Application : public QApplication {
   Q_OBJECT
 

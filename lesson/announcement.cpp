@@ -62,6 +62,9 @@ std::string Announcement(Command press, const LessonState& before, const LessonS
       else where = "Програму завершено";
       return Join({"Крок назад", where});
     }
+    case Command::Caption:
+    case Command::Predict:
+      return {};  // they change nothing in the lesson: see SwitchWords
     case Command::Start:
     case Command::Next:
     case Command::Forward:

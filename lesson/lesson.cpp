@@ -111,6 +111,8 @@ constexpr KeyBinding kKeys[] = {
     {{Key::PageUp}, Command::Back, "Page Up"},
     {{Key::F8, false, true}, Command::Back, "Shift+F8"},
     {{Key::F4}, Command::Trace, "F4"},
+    {{Key::F3}, Command::Caption, "F3"},
+    {{Key::F6}, Command::Predict, "F6"},
 };
 }  // namespace
 
@@ -149,6 +151,8 @@ std::optional<Command> PressFor(Command command, const LessonState& lesson) {
     case Command::Stop:
     case Command::Back:
     case Command::Trace:
+    case Command::Caption:
+    case Command::Predict:
       return command;
   }
   return std::nullopt;

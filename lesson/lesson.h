@@ -92,11 +92,12 @@ class Lesson : public LessonState {
 extern Lesson TheLesson;
 
 // The lesson's commands. Forward is a remote's "next slide": Start while
-// idle, Next while running. Trace opens or closes the trace table.
-enum class Command { Start, Next, Stop, Forward, Back, Trace };
+// idle, Next while running. Trace opens or closes the trace table; Caption
+// and Predict switch the caption strip and predict mode on and off.
+enum class Command { Start, Next, Stop, Forward, Back, Trace, Caption, Predict };
 
 // The keys the lesson knows, whatever the toolkit calls them.
-enum class Key { F2, F4, F5, F7, F8, F9, Escape, PageUp, PageDown };
+enum class Key { F2, F3, F4, F5, F6, F7, F8, F9, Escape, PageUp, PageDown };
 
 // A key with the modifiers held; `other` is any modifier but Ctrl and Shift
 // (Alt, the logo key). The number pad's Page Up and Page Down are the same keys.
@@ -126,5 +127,5 @@ std::optional<Command> CommandFor(const Keystroke& stroke);
 std::string KeyNames(Command command);
 
 // The press a command makes in this state: Forward becomes Start or Next,
-// and a command whose button is disabled makes none.
+// and a command whose button is disabled makes none. A switch always works.
 std::optional<Command> PressFor(Command command, const LessonState& lesson);

@@ -18,8 +18,10 @@ session_run_prev() { eval "$1"; }
 trap 'end_session; [ -z "$session_prev_exit" ] || eval "${session_prev_exit/#trap --/session_run_prev}"' EXIT
 
 # A virtual display alone, on a free display number; sets DISPLAY.
+# GRAVITY_SCREEN gives another size than 1024x640 (the window manager's
+# title then comes out another way).
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp 3>"$session_dir/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${GRAVITY_SCREEN:-1024x640}x24" -nolisten tcp 3>"$session_dir/display" 2>/dev/null &
   session_pids+=($!)
   wait_for 10 test -s "$session_dir/display" || { echo "Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$(head -n 1 "$session_dir/display")"

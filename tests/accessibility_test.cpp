@@ -25,24 +25,6 @@ QAccessibleInterface* Accessible(QWidget* widget) { return QAccessible::queryAcc
 class AccessibilityTest : public QObject, LessonWindow {
   Q_OBJECT
 
-  // A lesson key pressed where the focus is; an input dialog it opens gets
-  // `typed`, and an error box that follows is closed with OK.
-  void Key(QKeyCombination key, const QString& typed = QStringLiteral("10")) {
-    ModalAnswer dialog(
-        [&](QWidget* modal) {
-          QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("Value")), typed);
-          modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        },
-        QStringLiteral("PromptDialog"));
-    ModalAnswer error([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click(); },
-                      QStringLiteral("ErrorBox"));
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : form.get(), key.key(), key.keyboardModifiers());
-    // The offscreen platform does not hand the activation back after a dialog.
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-  }
-
  private slots:
   void init() {
     TheLesson = Lesson();

@@ -38,6 +38,8 @@ class AnnouncementTest : public ::testing::Test {
         case Command::Back: lesson.Back(); break;
         case Command::Forward: FAIL() << "Forward reaches the lesson as Start or Next";
         case Command::Trace: FAIL() << "the table's key is no press of the lesson";
+        case Command::Caption:
+        case Command::Predict: break;  // switches, no press on the lesson
       }
       EXPECT_EQ(Announcement(press.command, before, lesson, Listing), press.said) << "press " << i;
     }

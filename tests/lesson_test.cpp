@@ -103,6 +103,8 @@ void Press(Lesson& lesson, Command command, const AskText& ask) {
     case Command::Back: lesson.Back(); break;
     case Command::Forward: FAIL() << "a press is Start or Next, never Forward"; break;
     case Command::Trace: break;  // the table beside the lesson, not the lesson
+    case Command::Caption:
+    case Command::Predict: break;  // switches, no press on the lesson
   }
 }
 
@@ -488,6 +490,8 @@ TEST_F(LessonTest, KeysDoWhatTheirButtonDoes) {
       {"Ctrl+Escape is no key", Ctrl(Key::Escape), 2, 2},
       {"F2 alone is no key", Plain(Key::F2), 3, 3},
       {"F4 leaves the lesson as it is", Plain(Key::F4), 3, 3},
+      {"F3 switches, the lesson stays", Plain(Key::F3), 2, 2},
+      {"F6 switches, the lesson stays", Plain(Key::F6), 3, 3},
   };
   for (const auto& row : rows) {
     Lesson l = Reached(row.from);
@@ -515,6 +519,8 @@ TEST_F(LessonTest, CommandsOfTheKeys) {
       {Plain(Key::F2), std::nullopt},         {Shift(Key::F7), std::nullopt},
       {Ctrl(Key::F8), std::nullopt},          {{Key::F8, true, true}, std::nullopt},
       {{Key::F9, true, false, true}, std::nullopt},
+      {Plain(Key::F3), Command::Caption},     {Plain(Key::F6), Command::Predict},
+      {Ctrl(Key::F3), std::nullopt},          {Shift(Key::F6), std::nullopt},
   };
   for (const auto& row : rows)
     EXPECT_EQ(CommandFor(row.key), row.command) << static_cast<int>(row.key.key) << row.key.ctrl << row.key.shift;
@@ -524,5 +530,9 @@ TEST_F(LessonTest, CommandsOfTheKeys) {
   EXPECT_EQ(KeyNames(Command::Back), "Page Up або Shift+F8");
   EXPECT_EQ(KeyNames(Command::Stop), "Ctrl+F2 або Esc");
   EXPECT_EQ(KeyNames(Command::Trace), "F4");
+  EXPECT_EQ(KeyNames(Command::Caption), "F3");
+  EXPECT_EQ(KeyNames(Command::Predict), "F6");
+  EXPECT_EQ(PressFor(Command::Caption, Lesson()), Command::Caption);
+  EXPECT_EQ(PressFor(Command::Predict, Reached(5)), Command::Predict);
 }
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QElapsedTimer>
@@ -130,6 +134,24 @@ class LessonWindow {
     form = std::make_unique<TForm1>();
     form->show();
     return QTest::qWaitForWindowActive(form.get());
+  }
+
+  // A lesson key pressed where the focus is; an input dialog it opens gets
+  // `typed`, and an error box that follows is closed with OK.
+  void Key(QKeyCombination key, const QString& typed = QStringLiteral("10")) {
+    ModalAnswer dialog(
+        [&](QWidget* modal) {
+          QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("Value")), typed);
+          modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        },
+        QStringLiteral("PromptDialog"));
+    ModalAnswer error([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click(); },
+                      QStringLiteral("ErrorBox"));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : form.get(), key.key(), key.keyboardModifiers());
+    // The offscreen platform does not hand the activation back after a dialog.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
   }
 
   template <class T = QWidget>

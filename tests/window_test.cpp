@@ -382,7 +382,9 @@ class WindowTest : public QObject, LessonWindow {
         {Qt::Key_5, std::nullopt},
         {Qt::Key_Space, std::nullopt},
         {Qt::Key_Return, std::nullopt},
-        {Qt::Key_F6, std::nullopt},
+        {Qt::Key_F3, Keystroke{Key::F3}},
+        {Qt::Key_F6, Keystroke{Key::F6}},
+        {Qt::Key_F11, std::nullopt},
     };
     for (const auto& row : rows)
       QVERIFY2(KeystrokeOf(row.qt) == row.stroke, qPrintable(QString::number(row.qt.toCombined(), 16)));

@@ -19,6 +19,7 @@
 
 #include "accessibility.h"
 #include "announcement.h"
+#include "caption.h"
 #include "guard.h"
 #include "lesson.h"
 #include "look.h"
@@ -28,6 +29,7 @@
 #include "regional.h"
 #include "trace.h"
 #include "tracetable.h"
+#include "switches.h"
 #include "ui_form1.h"
 #include "widgets.h"
 
@@ -143,6 +145,9 @@ TForm1::TForm1(QWidget* parent)
   for (Memo* memo : {ui->Memo1, ui->Memo2})
     memo->setTextInteractionFlags(memo->textInteractionFlags() | Qt::TextSelectableByKeyboard);
   announcer_ = new Announcer(this);
+  content_ = size();
+  caption_ = new CaptionStrip(this);
+  ShowSwitches();
   Render();  // the lesson as it stands, when it is not at its start
 }
 
@@ -257,9 +262,27 @@ std::string TForm1::ListingText(int number) const {
 
 void TForm1::Announce(Command press, const LessonState& before) {
   const auto line = [this](int number) { return ListingText(number); };
+  Say(Announcement(press, before, TheLesson, line));
+}
+
+Announcer* TForm1::Speaker() const {
   // The table's window speaks for the lesson while it has the focus.
-  Announcer* announcer = trace_ && trace_->isActiveWindow() ? trace_->announcer() : announcer_;
-  announcer->Announce(Q(Announcement(press, before, TheLesson, line)));
+  return trace_ && trace_->isActiveWindow() ? trace_->announcer() : announcer_;
+}
+
+void TForm1::Say(const std::string& words) {
+  // A press that changed nothing says nothing, and the strip keeps its words.
+  if (!words.empty()) TheWords = words;
+  ShowSwitches();
+  Speaker()->Announce(Q(words));
+}
+
+void TForm1::ShowSwitches() { ShowCaption(this, caption_, content_, TheSwitches.caption, Q(TheWords)); }
+
+void TForm1::Switch(Command command) {
+  const std::string words = Flip(TheSwitches, command);
+  ShowSwitches();
+  Speaker()->Announce(Q(words));
 }
 
 void TForm1::RenderTrace() {
@@ -349,10 +372,10 @@ std::optional<Keystroke> KeystrokeOf(QKeyCombination key) {
   static const struct {
     Qt::Key qt;
     Key key;
-  } kKeys[] = {{Qt::Key_F2, Key::F2},         {Qt::Key_F5, Key::F5},         {Qt::Key_F7, Key::F7},
+  } kKeys[] = {{Qt::Key_F2, Key::F2},         {Qt::Key_F3, Key::F3},         {Qt::Key_F4, Key::F4},
+               {Qt::Key_F5, Key::F5},         {Qt::Key_F6, Key::F6},         {Qt::Key_F7, Key::F7},
                {Qt::Key_F8, Key::F8},         {Qt::Key_F9, Key::F9},         {Qt::Key_Escape, Key::Escape},
-               {Qt::Key_PageUp, Key::PageUp}, {Qt::Key_PageDown, Key::PageDown},
-               {Qt::Key_F4, Key::F4}};
+               {Qt::Key_PageUp, Key::PageUp}, {Qt::Key_PageDown, Key::PageDown}};
   const Qt::KeyboardModifiers mods = key.keyboardModifiers();
   for (const auto& row : kKeys)
     if (row.qt == key.key())
@@ -379,6 +402,8 @@ void TForm1::FormKeyDown(QObject*, QKeyCombination& Key) {
     case Command::Forward: break;  // PressFor has made it Start or Next
     case Command::Back: StepBack(this); break;
     case Command::Trace: ToggleTrace(this); break;
+    case Command::Caption:
+    case Command::Predict: Switch(*press); break;
   }
 }
 

@@ -13,6 +13,7 @@
 
 class Announcer;
 class TraceTable;
+class CaptionStrip;
 
 namespace Ui {
 class TForm1;
@@ -49,6 +50,8 @@ class TForm1 : public QWidget {
   // The lesson as it was after the press of a row of the trace table,
   // reached as steps back reach it.
   void TraceRowChosen(int row);
+  // Switches the caption strip or predict mode on or off (F3, F6).
+  void Switch(Command command);
 
  protected:
   bool event(QEvent* event) override;
@@ -67,11 +70,19 @@ class TForm1 : public QWidget {
   void RenderTrace();
   // The listing's lines, as the window shows them.
   std::string ListingText(int line) const;
+  // Tells a screen reader the words, and shows them in the caption strip.
+  void Say(const std::string& words);
+  // The announcer of the window that has the focus.
+  Announcer* Speaker() const;
+  // Brings the caption strip to TheSwitches and TheWords.
+  void ShowSwitches();
 
   std::unique_ptr<Ui::TForm1> ui;
   std::function<char16_t()> decimalMarkReader_;
   Announcer* announcer_ = nullptr;  // owned by the window, as its controls are
   TraceTable* trace_ = nullptr;     // made when first opened
+  CaptionStrip* caption_ = nullptr;  // owned by the window
+  QSize content_;                    // the window's size without the strip
   bool activated_ = false;
   std::optional<QPoint> placedAt_;  // where the window was put when first shown
   LessonState shown_;  // what the controls show; at first the start-up lesson of form1.ui
