@@ -136,7 +136,9 @@ val Make(Command press, const std::optional<std::string>& answer) {
       case Command::Stop: TheLesson.Stop(); break;
       case Command::Back: TheLesson.Back(); break;
       case Command::Forward: break;  // PressFor made it Start or Next
-      case Command::Trace: break;    // the window's trace table; the page has none
+      case Command::Trace:    // the window's trace table; the page has none
+      case Command::Caption:  // and neither of the window's switches
+      case Command::Predict: break;
     }
   } catch (Question& question) {
     // The lesson as the window shows it under its dialog, then as it was.
@@ -200,7 +202,7 @@ std::string KeyNamesOf(const std::string& name) {
 val Bindings() {
   val rows = val::array();
   for (const KeyBinding& binding : KeyBindings()) {
-    if (!*Name(binding.command)) continue;  // the window's own, as the trace table's key
+    if (!*Name(binding.command)) continue;  // the window's own, as the trace table's key and the switches'
     val row = val::object();
     for (const KeyName& k : kKeys)
       if (k.key == binding.stroke.key) row.set("key", k.name);
