@@ -25,6 +25,7 @@
 #include "look.h"
 #include "numbers.h"
 #include "pictures.h"
+#include "predict.h"
 #include "prompt.h"
 #include "regional.h"
 #include "trace.h"
@@ -147,6 +148,14 @@ TForm1::TForm1(QWidget* parent)
   announcer_ = new Announcer(this);
   content_ = size();
   caption_ = new CaptionStrip(this);
+  answers_ = new AnswerPanel(this);
+  connect(answers_, &AnswerPanel::answered, this, [this](const Answer& answer) {
+    RunGuarded([&] {
+      const Verdict verdict = ThePrediction.Judge(answer);
+      ShowSwitches();
+      Say(verdict.words);
+    });
+  });
   ShowSwitches();
   Render();  // the lesson as it stands, when it is not at its start
 }
@@ -260,9 +269,10 @@ std::string TForm1::ListingText(int number) const {
   return std::string();
 }
 
-void TForm1::Announce(Command press, const LessonState& before) {
-  const auto line = [this](int number) { return ListingText(number); };
-  Say(Announcement(press, before, TheLesson, line));
+void TForm1::Announce(Command press, const LessonState& before, const std::string& more) {
+  std::string words = Announcement(press, before, TheLesson, [this](int line) { return ListingText(line); });
+  if (!more.empty()) words += ". " + more;
+  Say(words);
 }
 
 Announcer* TForm1::Speaker() const {
@@ -277,10 +287,17 @@ void TForm1::Say(const std::string& words) {
   Speaker()->Announce(Q(words));
 }
 
-void TForm1::ShowSwitches() { ShowCaption(this, caption_, content_, TheSwitches.caption, Q(TheWords)); }
+void TForm1::ShowSwitches() {
+  ShowCaption(this, caption_, content_, TheSwitches.caption || TheSwitches.predict, Q(TheWords));
+  const bool answering = TheSwitches.predict && ThePrediction.Asked() && !ThePrediction.Answered();
+  const bool focusThere = answers_->isAncestorOf(QApplication::focusWidget());
+  ShowAnswers(this, answers_, answering ? ThePrediction.Asked() : nullptr);
+  if (focusThere && !answering) FocusSink();
+}
 
 void TForm1::Switch(Command command) {
   const std::string words = Flip(TheSwitches, command);
+  if (!TheSwitches.predict) ThePrediction.Drop();
   ShowSwitches();
   Speaker()->Announce(Q(words));
 }
@@ -327,13 +344,16 @@ void TForm1::TraceRowChosen(int row) {
 void TForm1::StepBack(QObject*) {
   const Lesson before = TheLesson;
   TheLesson.Back();
+  ThePrediction.Drop();
   Render();
+  ShowSwitches();
   Announce(Command::Back, before);
 }
 
 void TForm1::SpeedButton1Click(QObject*) {
   const Lesson before = TheLesson;
   TheLesson.Start();
+  ThePrediction.Reset();
   Render();
   Announce(Command::Start, before);
 }
@@ -344,23 +364,40 @@ void TForm1::SpeedButton2Click(QObject*) {
     Render();
     return PromptText(Q(caption), Q(prompt), Q(defaultText)).toStdString();
   };
+  // Predict mode: the first press asks, the second shows the step, with
+  // the input the question was given. A step with no question of its own
+  // (it fails) goes on at once.
+  const bool predict = TheSwitches.predict;
+  if (predict && !ThePrediction.Asked()) {
+    if (const Question* question = ThePrediction.Ask(TheLesson, ask, [this](int line) { return ListingText(line); })) {
+      ShowSwitches();
+      Say(question->text);
+      return;
+    }
+  }
   const Lesson before = TheLesson;
   try {
-    TheLesson.Next(ask);
+    TheLesson.Next(predict ? ThePrediction.Input() : ask);
   } catch (...) {
     // What the step did before its error shows; the shell reports the
     // error, and its box is what a screen reader says.
+    if (predict) ThePrediction.Drop();
     Render();
+    if (predict) ShowSwitches();
     throw;
   }
   Render();
-  Announce(Command::Next, before);
+  if (!predict) return Announce(Command::Next, before);
+  const std::string count = ThePrediction.Reveal(TheLesson);
+  Announce(Command::Next, before, count);
 }
 
 void TForm1::SpeedButton3Click(QObject*) {
   const Lesson before = TheLesson;
   TheLesson.Stop();
+  ThePrediction.Reset();
   Render();
+  ShowSwitches();
   FocusSink();
   Announce(Command::Stop, before);
 }

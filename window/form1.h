@@ -12,6 +12,7 @@
 #include "lesson.h"
 
 class Announcer;
+class AnswerPanel;
 class TraceTable;
 class CaptionStrip;
 
@@ -65,7 +66,7 @@ class TForm1 : public QWidget {
   // Brings the controls to TheLesson as it now stands.
   void Render();
   // Tells a screen reader what the press changed since `before`.
-  void Announce(Command press, const LessonState& before);
+  void Announce(Command press, const LessonState& before, const std::string& more = {});
   // The trace table as TheTraceView and the lesson stand.
   void RenderTrace();
   // The listing's lines, as the window shows them.
@@ -74,7 +75,8 @@ class TForm1 : public QWidget {
   void Say(const std::string& words);
   // The announcer of the window that has the focus.
   Announcer* Speaker() const;
-  // Brings the caption strip to TheSwitches and TheWords.
+  // Brings the caption strip and the answers to TheSwitches, TheWords and
+  // ThePrediction.
   void ShowSwitches();
 
   std::unique_ptr<Ui::TForm1> ui;
@@ -82,6 +84,7 @@ class TForm1 : public QWidget {
   Announcer* announcer_ = nullptr;  // owned by the window, as its controls are
   TraceTable* trace_ = nullptr;     // made when first opened
   CaptionStrip* caption_ = nullptr;  // owned by the window
+  AnswerPanel* answers_ = nullptr;   // owned by the window
   QSize content_;                    // the window's size without the strip
   bool activated_ = false;
   std::optional<QPoint> placedAt_;  // where the window was put when first shown

@@ -1,0 +1,147 @@
+#include "predict.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int kPixelSize = 24;  // the listing's
+constexpr int kHeight = 88;     // two rows of ticks
+
+QFont Big(int pixels) {
+  QFont font(QStringLiteral("Arial"));
+  font.setStyleStrategy(QFont::NoFontMerging);
+  font.setPixelSize(pixels);
+  font.setBold(true);
+  return font;
+}
+
+QLabel* Label(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+}  // namespace
+
+AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("AnswerPanel"));
+  setAccessibleName(QStringLiteral("Відповідь"));
+  setToolTip(QStringLiteral("Передбач: F6 вмикає й вимикає; Page Down показує крок"));
+  setFont(Big(kPixelSize));
+  setAutoFillBackground(true);
+  auto* rows = new QVBoxLayout(this);
+  rows->setContentsMargins(12, 4, 12, 4);
+
+  lines_ = new QWidget(this);
+  auto* lineRow = new QHBoxLayout(lines_);
+  lineRow->setContentsMargins(0, 0, 0, 0);
+  lineRow->addWidget(Label(QStringLiteral("Рядок:"), lines_));
+  for (int line = 1; line <= 9; ++line) {
+    QPushButton* button = Button(QString::number(line), QStringLiteral("Line%1").arg(line), lines_);
+    button->setAccessibleName(QStringLiteral("Рядок %1").arg(line));
+    connect(button, &QPushButton::clicked, this, [this, line] { emit answered(Answer(line)); });
+    lineRow->addWidget(button);
+  }
+  lineRow->addStretch();
+  rows->addWidget(lines_);
+
+  cells_ = new QWidget(this);
+  auto* grid = new QGridLayout(cells_);
+  grid->setContentsMargins(0, 0, 0, 0);
+  const char* const names[] = {"g", "m", "F"};
+  const QString verbs[] = {QStringLiteral("читає"), QStringLiteral("записує")};
+  for (int verb = 0; verb < 2; ++verb) {
+    grid->addWidget(Label(verbs[verb] + u':', cells_), verb, 0);
+    for (int cell = 0; cell < 3; ++cell) {
+      auto* box = new QCheckBox(QString::fromLatin1(names[cell]), cells_);
+      box->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(names[cell]), verb ? u"Written" : u"Read"));
+      box->setAccessibleName(QString::fromLatin1(names[cell]) + u' ' + verbs[verb]);
+      parts_[cell][verb] = box;
+      grid->addWidget(box, verb, cell + 1);
+    }
+  }
+  QPushButton* cellsAnswer = Button(QStringLiteral("Відповісти"), QStringLiteral("CellsAnswer"), cells_);
+  grid->addWidget(cellsAnswer, 0, 4, 2, 1);
+  grid->setColumnStretch(5, 1);
+  connect(cellsAnswer, &QPushButton::clicked, this, [this] {
+    std::array<Role, 3> roles{};
+    for (std::size_t cell = 0; cell < roles.size(); ++cell) {
+      const bool read = parts_[cell][0]->isChecked(), written = parts_[cell][1]->isChecked();
+      // Both ticked is no part a statement gives a cell: it matches no answer.
+      roles[cell] = read && written ? Role::Operand : written ? Role::Written : read ? Role::Read : Role::Rest;
+    }
+    emit answered(Answer(roles));
+  });
+  rows->addWidget(cells_);
+
+  value_ = new QWidget(this);
+  auto* valueRow = new QHBoxLayout(value_);
+  valueRow->setContentsMargins(0, 0, 0, 0);
+  valueName_ = Label(QString(), value_);
+  field_ = new QLineEdit(value_);
+  field_->setObjectName(QStringLiteral("ValueAnswer"));
+  field_->setMaxLength(255);
+  valueName_->setBuddy(field_);
+  QPushButton* valueAnswer = Button(QStringLiteral("Відповісти"), QStringLiteral("ValueAnswerButton"), value_);
+  const auto answer = [this] { emit answered(Answer(field_->text().toStdString())); };
+  connect(field_, &QLineEdit::returnPressed, this, answer);
+  connect(valueAnswer, &QPushButton::clicked, this, answer);
+  valueRow->addWidget(valueName_);
+  valueRow->addWidget(field_, 1);
+  valueRow->addWidget(valueAnswer);
+  rows->addWidget(value_);
+  rows->addStretch();
+
+  QApplication::instance()->installEventFilter(this);
+  hide();
+}
+
+void AnswerPanel::Offer(const Question& question) {
+  lines_->setVisible(question.kind == Question::Kind::Line);
+  cells_->setVisible(question.kind == Question::Kind::Cells);
+  value_->setVisible(question.kind == Question::Kind::Value);
+  for (auto& cell : parts_)
+    for (QCheckBox* box : cell) box->setChecked(false);
+  field_->clear();
+  if (question.kind == Question::Kind::Value) {
+    const QString name = QString::fromLatin1(question.cell == LessonState::M ? "m" : "F");
+    valueName_->setText(name + QStringLiteral(" ="));
+    field_->setAccessibleName(QStringLiteral("Значення ") + name);
+  }
+}
+
+bool AnswerPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !isVisible() || !lines_->isVisible()) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != window() || QApplication::activeModalWidget()) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() < Qt::Key_1 || key->key() > Qt::Key_9) return false;
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  emit answered(Answer(key->key() - Qt::Key_0));
+  return true;
+}
+
+void ShowAnswers(QWidget* window, AnswerPanel* panel, const Question* question) {
+  if (!question) {
+    panel->hide();
+    return;
+  }
+  const int top = window->height();
+  const bool fresh = panel->isHidden();
+  if (fresh) panel->Offer(*question);
+  panel->setGeometry(0, top, window->width(), kHeight);
+  window->setFixedSize(window->width(), top + kHeight);
+  panel->show();
+  if (fresh && question->kind == Question::Kind::Value) panel->findChild<QLineEdit*>()->setFocus(Qt::OtherFocusReason);
+}
