@@ -8,9 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "caption.h"
+
 namespace {
 constexpr int kPixelSize = 24;  // the listing's
-constexpr int kHeight = 88;     // two rows of ticks
 
 QFont Big(int pixels) {
   QFont font(QStringLiteral("Arial"));
@@ -39,6 +40,8 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
   setAccessibleName(QStringLiteral("Відповідь"));
   setToolTip(QStringLiteral("Передбач: F6 вмикає й вимикає; Page Down показує крок"));
   setFont(Big(kPixelSize));
+  // Ticks as large as their letters, to hit on a whiteboard.
+  setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 24px; height: 24px; }"));
   setAutoFillBackground(true);
   auto* rows = new QVBoxLayout(this);
   rows->setContentsMargins(12, 4, 12, 4);
@@ -50,6 +53,7 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
   for (int line = 1; line <= 9; ++line) {
     QPushButton* button = Button(QString::number(line), QStringLiteral("Line%1").arg(line), lines_);
     button->setAccessibleName(QStringLiteral("Рядок %1").arg(line));
+    button->setFixedWidth(56);
     connect(button, &QPushButton::clicked, this, [this, line] { emit answered(Answer(line)); });
     lineRow->addWidget(button);
   }
@@ -57,23 +61,24 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
   rows->addWidget(lines_);
 
   cells_ = new QWidget(this);
-  auto* grid = new QGridLayout(cells_);
-  grid->setContentsMargins(0, 0, 0, 0);
+  auto* cellRow = new QHBoxLayout(cells_);
+  cellRow->setContentsMargins(0, 0, 0, 0);
   const char* const names[] = {"g", "m", "F"};
   const QString verbs[] = {QStringLiteral("читає"), QStringLiteral("записує")};
   for (int verb = 0; verb < 2; ++verb) {
-    grid->addWidget(Label(verbs[verb] + u':', cells_), verb, 0);
+    cellRow->addWidget(Label(verbs[verb] + u':', cells_));
     for (int cell = 0; cell < 3; ++cell) {
       auto* box = new QCheckBox(QString::fromLatin1(names[cell]), cells_);
       box->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(names[cell]), verb ? u"Written" : u"Read"));
       box->setAccessibleName(QString::fromLatin1(names[cell]) + u' ' + verbs[verb]);
       parts_[cell][verb] = box;
-      grid->addWidget(box, verb, cell + 1);
+      cellRow->addWidget(box);
     }
+    cellRow->addSpacing(16);
   }
   QPushButton* cellsAnswer = Button(QStringLiteral("Відповісти"), QStringLiteral("CellsAnswer"), cells_);
-  grid->addWidget(cellsAnswer, 0, 4, 2, 1);
-  grid->setColumnStretch(5, 1);
+  cellRow->addWidget(cellsAnswer);
+  cellRow->addStretch();
   connect(cellsAnswer, &QPushButton::clicked, this, [this] {
     std::array<Role, 3> roles{};
     for (std::size_t cell = 0; cell < roles.size(); ++cell) {
@@ -101,7 +106,6 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
   valueRow->addWidget(field_, 1);
   valueRow->addWidget(valueAnswer);
   rows->addWidget(value_);
-  rows->addStretch();
 
   QApplication::instance()->installEventFilter(this);
   hide();
@@ -140,8 +144,12 @@ void ShowAnswers(QWidget* window, AnswerPanel* panel, const Question* question) 
   const int top = window->height();
   const bool fresh = panel->isHidden();
   if (fresh) panel->Offer(*question);
-  panel->setGeometry(0, top, window->width(), kHeight);
-  window->setFixedSize(window->width(), top + kHeight);
+  // As high as the rows the question's kind shows.
+  panel->layout()->activate();
+  const int height = panel->sizeHint().height();
+  panel->setGeometry(0, top, window->width(), height);
+  window->setFixedSize(window->width(), top + height);
   panel->show();
+  KeepOnScreen(window);
   if (fresh && question->kind == Question::Kind::Value) panel->findChild<QLineEdit*>()->setFocus(Qt::OtherFocusReason);
 }
