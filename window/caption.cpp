@@ -1,7 +1,6 @@
 #include "caption.h"
 
 #include <QPainter>
-#include <QScreen>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -87,16 +86,4 @@ void ShowCaption(QWidget* window, CaptionStrip* strip, QSize content, bool shown
   strip->setGeometry(0, content.height(), content.width(), height);
   window->setFixedSize(content.width(), content.height() + height);
   strip->show();
-  KeepOnScreen(window);
-}
-
-void KeepOnScreen(QWidget* window) {
-  const QScreen* screen = window->screen();
-  if (!screen || !window->isVisible()) return;
-  const QRect room = screen->availableGeometry();
-  // The frame as it will be once the window manager has applied the new size.
-  const QRect frame = window->frameGeometry();
-  const int bottom = frame.top() + (frame.height() - window->geometry().height()) + window->height() - 1;
-  if (bottom <= room.bottom()) return;
-  window->move(window->x(), std::max(room.top(), frame.top() - (bottom - room.bottom())));
 }

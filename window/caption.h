@@ -27,7 +27,3 @@ class CaptionStrip : public QLabel {
 // `content`, and fits the window around both; or hides it and gives the
 // window its content's size back.
 void ShowCaption(QWidget* window, CaptionStrip* strip, QSize content, bool shown, const QString& text);
-
-// Moves the window up as far as it must for its frame to end on the
-// screen, after it has grown; never above the screen's top.
-void KeepOnScreen(QWidget* window);

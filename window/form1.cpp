@@ -293,6 +293,8 @@ void TForm1::ShowSwitches() {
   const bool focusThere = answers_->isAncestorOf(QApplication::focusWidget());
   ShowAnswers(this, answers_, answering ? ThePrediction.Asked() : nullptr);
   if (focusThere && !answering) FocusSink();
+  // Grown, the window keeps all of its frame on the screen.
+  if (isVisible() && height() > content_.height()) KeepOnScreen(frameGeometry());
 }
 
 void TForm1::Switch(Command command) {

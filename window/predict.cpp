@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "caption.h"
-
 namespace {
 constexpr int kPixelSize = 24;  // the listing's
 
@@ -150,6 +148,5 @@ void ShowAnswers(QWidget* window, AnswerPanel* panel, const Question* question) 
   panel->setGeometry(0, top, window->width(), height);
   window->setFixedSize(window->width(), top + height);
   panel->show();
-  KeepOnScreen(window);
   if (fresh && question->kind == Question::Kind::Value) panel->findChild<QLineEdit*>()->setFocus(Qt::OtherFocusReason);
 }
