@@ -172,8 +172,10 @@ bool TForm1::event(QEvent* event) {
       if (!activated_) {
         activated_ = true;
         // A window manager's frame is known by now: unless the window has
-        // been moved meanwhile, it is fitted with it.
-        if (geometry().topLeft() == placedAt_) KeepOnScreen(frameGeometry());
+        // been moved meanwhile, it is fitted with it. Put there with its
+        // frame unknown, the window's client area is where its frame was to be.
+        if (placedAt_ && (frameGeometry().topLeft() == *placedAt_ || geometry().topLeft() == *placedAt_))
+          KeepOnScreen(frameGeometry());
         RunGuarded([this] { FormActivate(this); });
       }
       break;
@@ -184,10 +186,7 @@ bool TForm1::event(QEvent* event) {
       // Once, before the window appears. The frame's size is known by now
       // where the platform draws the frame (its position only once the
       // platform reports back); a window manager's, once it has the window.
-      if (!placedAt_) {
-        KeepOnScreen(QRect(kPlace, frameGeometry().size()));
-        placedAt_ = geometry().topLeft();
-      }
+      if (!placedAt_) placedAt_ = KeepOnScreen(QRect(kPlace, frameGeometry().size()));
       RunGuarded([this] { RenderTrace(); });  // opened from the command line
       break;
     default:
@@ -196,11 +195,12 @@ bool TForm1::event(QEvent* event) {
   return handled;
 }
 
-void TForm1::KeepOnScreen(const QRect& frame) {
-  if (const QScreen* on = screen()) {
-    const QPoint at = PlaceWithin(frame, on->availableGeometry());
-    if (at != frame.topLeft()) move(at);
-  }
+QPoint TForm1::KeepOnScreen(const QRect& frame) {
+  const QScreen* on = screen();
+  if (!on) return frame.topLeft();
+  const QPoint at = PlaceWithin(frame, on->availableGeometry());
+  if (at != frame.topLeft()) move(at);
+  return at;
 }
 
 QPoint PlaceWithin(const QRect& frame, const QRect& area) {

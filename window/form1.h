@@ -61,8 +61,9 @@ class TForm1 : public QWidget {
  private:
   void FocusSink();
   // Where the window's frame would leave part of it off its screen's
-  // available area (the taskbar and panels excluded), moves it in.
-  void KeepOnScreen(const QRect& frame);
+  // available area (the taskbar and panels excluded), moves it in; returns
+  // where the frame is to be.
+  QPoint KeepOnScreen(const QRect& frame);
   // Brings the controls to TheLesson as it now stands.
   void Render();
   // Tells a screen reader what the press changed since `before`.
@@ -87,7 +88,7 @@ class TForm1 : public QWidget {
   AnswerPanel* answers_ = nullptr;   // owned by the window
   QSize content_;                    // the window's size without the strip
   bool activated_ = false;
-  std::optional<QPoint> placedAt_;  // where the window was put when first shown
+  std::optional<QPoint> placedAt_;  // where the frame was put when first shown
   LessonState shown_;  // what the controls show; at first the start-up lesson of form1.ui
 };
 
