@@ -484,6 +484,18 @@ const cases = {
     await page.goto("file://" + path.resolve(env.GRAVITY_WEB_FILE));
     await page.waitForSelector("body[data-ready]", { timeout: 10000 });
     await wholeLesson(page, ways.clicks);
+    // The error box's title from this file's name, cut at its first ".": gravity-1.0.html gives gravity-1.
+    await ways.clicks.stop(page);
+    await ways.clicks.start(page);
+    await ways.clicks.next(page);
+    await ways.clicks.next(page);
+    await openDialog(page, "PromptDialog");
+    await ways.clicks.type(page, "abc");
+    await ways.clicks.ok(page);
+    await openDialog(page, "ErrorBox");
+    const stem = path.basename(env.GRAVITY_WEB_FILE).split(".")[0];
+    checkEqual(await page.textContent("#ErrorCaption"), stem[0] + stem.slice(1).toLowerCase(), "the error box's title");
+    await ways.clicks.close(page);
     const others = requests.filter((r) => r !== page.url());
     checkEqual(others, [], "what the single file loads besides itself");
     return page;
