@@ -1,7 +1,8 @@
 // The page's pictures for the README, in headless Chromium: at the window's
 // size at start-up, and on a phone upright after a whole lesson with m = 10.
 //
-//   NODE_PATH=.../node_modules node screenshot.js URL DESK.png PHONE.png
+//   CHROMIUM=/usr/bin/chromium NODE_PATH=.../node_modules node screenshot.js URL DESK.png PHONE.png
+// (scripts/screenshot --web, with the single file's file:// address)
 "use strict";
 
 const { chromium } = require("playwright-core");
@@ -34,7 +35,7 @@ async function shoot(browser, url, file, options, lesson) {
   const [url, desk, phone] = process.argv.slice(2);
   const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--hide-scrollbars"];
-  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || "chromium", args });
+  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM, args });
   await shoot(browser, url, desk, { viewport: { width: 800, height: 494 } }, false);
   await shoot(browser, url, phone, { viewport: { width: 412, height: 915 }, hasTouch: true, isMobile: true }, true);
   await browser.close();
