@@ -22,15 +22,20 @@ wasm_packages=(emscripten nodejs gcc m4 autoconf automake libtool dpkg-dev cmake
 wasm_sources=(gmp mpfr4 googletest)
 
 # emcc runs its JavaScript tools with Debian's node modules, which another
-# node first on the path does not find by itself.
+# node first on the path does not find by itself; and with Debian's python,
+# not a wrapper first on the path (pyenv's shim doubled each call's time,
+# and configure makes hundreds).
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+export EMSDK_PYTHON=/usr/bin/python3
 
 # GMP and MPFR in portable C, no assembly: the wasm target has no host
-# triplet of autoconf's, so "none" with the plain 32-bit limb ABI.
+# triplet of autoconf's, so "none" with the plain 32-bit limb ABI. Only
+# configure's checks link, and unoptimised (LDFLAGS' -O0 comes last), as
+# binaryen's optimisation of each check's program took most of their time.
 wasm_build_gmp_mpfr() {
   local src=$1 prefix=$2 dest=$3 log=$1/numbers-libraries.log
   local conf=(--host=none --disable-assembly --enable-static --disable-shared CC_FOR_BUILD=gcc ABI=standard
-              --prefix="$prefix" CFLAGS=-O2)
+              --prefix="$prefix" CFLAGS=-O2 LDFLAGS=-O0)
   {
     (cd "$src"/gmp-* &&
       sed -i 's/^\(SUBDIRS = .*\) doc\b/\1/' Makefile.am &&
@@ -45,11 +50,12 @@ wasm_build_gmp_mpfr() {
 }
 
 # GoogleTest without threads (the tests run on node's one thread) and with
-# the JavaScript exceptions the engine is built with.
+# the JavaScript exceptions the engine is built with; no GoogleMock, which
+# no test of the engine uses.
 wasm_build_gtest() {
   local build=$1/gtest-build
   emcmake cmake -S "$1"/googletest-* -B "$build" -Wno-dev -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" \
-    -DCMAKE_CXX_FLAGS=-fexceptions -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON >"$build.log" 2>&1 &&
+    -DCMAKE_CXX_FLAGS=-fexceptions -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON >"$build.log" 2>&1 &&
     cmake --build "$build" -j "$(sources_jobs)" >>"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
   DESTDIR="$3" cmake --install "$build" >/dev/null
 }
