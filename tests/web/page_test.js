@@ -445,15 +445,22 @@ const cases = {
   },
 
   // axe-core finds nothing wrong at rest, running, with each dialog open and on the other tab.
+  // And upright on a phone, where the tabs and buttons are laid out otherwise.
   async accessibility_audit({ browser, url }) {
-    const page = await open(browser, url);
     const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-    await page.addScriptTag({ content: axe });
+    let page;
     const audit = async (what) => {
       const result = await page.evaluate(() => axe.run(document, { resultTypes: ["violations"] }));
       const found = result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target).join(", ")})`);
       check(found.length === 0, `${what}: ${found.join("; ")}`);
     };
+    page = await open(browser, url, { viewport: { width: 412, height: 915 }, touch: true });
+    await page.addScriptTag({ content: axe });
+    await audit("on a phone");
+    check(page.errors.length === 0, `errors in the page: ${page.errors.join("; ")}`);
+    await page.context().close();
+    page = await open(browser, url);
+    await page.addScriptTag({ content: axe });
     await audit("at rest");
     await ways.clicks.start(page);
     await ways.clicks.next(page);
