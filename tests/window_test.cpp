@@ -271,6 +271,26 @@ class WindowTest : public QObject, LessonWindow {
     }
   }
 
+  // Building the window leaves the application's fonts as the platform set
+  // them: its own, and the ones a theme gives a class of widgets (the
+  // message box's, the tooltip's; here one put in for the test). Setting the
+  // application's font, even back to what it was, would drop those and stop
+  // it following the system's font settings.
+  void buildingLeavesTheApplicationFonts() {
+    QFont boxFont(QStringLiteral("Liberation Serif"));
+    boxFont.setPixelSize(17);
+    QApplication::setFont(boxFont, "QMessageBox");
+    const QFont general = QApplication::font();
+    const QFont boxBefore = QApplication::font("QMessageBox");
+    { const TForm1 another; }
+    const QFont boxAfter = QApplication::font("QMessageBox");
+    const QFont generalAfter = QApplication::font();
+    QApplication::setFont(general, "QMessageBox");
+    QCOMPARE(boxBefore, boxFont);
+    QCOMPARE(boxAfter, boxFont);
+    QCOMPARE(generalAfter, general);
+  }
+
   void pictureButtons() {
     const struct {
       const char* name;

@@ -105,19 +105,8 @@ TForm1::TForm1(QWidget* parent)
   // Before any control exists, so that a screen reader meets each with its role.
   InstallAccessibleRoles();
   {
-    // While the controls are made, each measures its text in the font it
-    // inherits before its own is set: let that be the tabs' font, which the
-    // window loads anyway, rather than the application's, which it never shows.
-    const QFont applicationFont = QApplication::font();
-    QFont tabsFont(QStringLiteral("Arial"));
-    tabsFont.setPixelSize(13);
-    tabsFont.setStyleStrategy(QFont::NoFontMerging);
-    QApplication::setFont(tabsFont);
-    {
-      const PixelSizes pixelSizes;
-      ui->setupUi(this);
-    }
-    QApplication::setFont(applicationFont);
+    const PixelSizes pixelSizes;
+    ui->setupUi(this);
   }
   move(kPlace);
   setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
