@@ -40,7 +40,21 @@ NEXT = {
 BACK_TO_5 = "Крок назад. " + LINE5
 BACK_TO_8 = "Крок назад. " + LINE8
 RESET = "Урок скинуто"
-ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, RESET, *NEXT.values()}
+# With the caption strip and predict mode on: the switches, the questions
+# and the verdicts.
+CAPTION_ON, CAPTION_OFF = "Підпис кроку ввімкнено", "Підпис кроку вимкнено"
+PREDICT_ON = "Передбач: увімкнено. Кожен крок спершу питає, тоді показує"
+PREDICT_OFF = "Передбач: вимкнено"
+ASK_LINE = "Передбач: який рядок виконається наступним?"
+ASK_M = "Передбач: яке значення отримає m у рядку 6?"
+ASK_F = "Передбач: яке значення отримає F у рядку 7?"
+ASK_CELLS = "Передбач: які комірки рядок 8 прочитає, а які запише?"
+RIGHT = "Правильно"
+WRONG_M = ("Неправильно. " + NEXT[2] +
+           ". ReadLn(m) записує в m введене число, а комірка показує його щонайбільше з трьома знаками після коми")
+ENDED_COUNT = NEXT[5] + ". Правильних відповідей: 2 з 3"
+ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, RESET, *NEXT.values(), CAPTION_ON, CAPTION_OFF, PREDICT_ON,
+                 PREDICT_OFF, ASK_LINE, ASK_M, ASK_F, ASK_CELLS, RIGHT, WRONG_M, ENDED_COUNT}
 PREFIX = "сповіщення "  # how Orca presents a notification
 
 passed, failed = 0, 0
@@ -158,6 +172,35 @@ def tab_to(press, text):
     return words
 
 
+def predicted_lesson():
+    """The caption strip and predict mode on: each sentence is heard as
+    without them, once; each Next first asks, and a digit or a typed value
+    answers, told at once; the end brings the count."""
+    lesson_press("F3 (the caption strip)", "F3", CAPTION_ON)
+    lesson_press("F6 (predict mode)", "F6", PREDICT_ON)
+    lesson_press("F9 (Start, with the caption)", "F9", STARTED)
+    lesson_press("F8 (asks for line 5)", "F8", ASK_LINE)
+    lesson_press("5 (the right line)", "5", RIGHT)
+    lesson_press("F8 (shows line 5)", "F8", NEXT[1])
+    dialog("F8 (asks for line 6), the dialog")
+    words = said("10, Return", ("type", "10"), "Return", until=ASK_M)
+    announced("10, Return (the question of m)", words, ASK_M)
+    # The value's field has the focus.
+    words = said("9, Return (a wrong value)", ("type", "9"), "Return", until="Неправильно")
+    announced("9, Return (a wrong value)", words, WRONG_M)
+    lesson_press("F8 (shows line 6)", "F8", NEXT[2])
+    lesson_press("F8 (asks for line 7)", "F8", ASK_F)
+    lesson_press("F8 (shows line 7, unanswered)", "F8", NEXT[3])
+    lesson_press("F8 (asks for line 8)", "F8", ASK_CELLS)
+    lesson_press("F8 (shows line 8)", "F8", NEXT[4])
+    lesson_press("F8 (asks for the end)", "F8", ASK_LINE)
+    lesson_press("9 (end.)", "9", RIGHT)
+    lesson_press("F8 (the end, with the count)", "F8", ENDED_COUNT)
+    lesson_press("Escape (Stop)", "Escape", RESET)
+    lesson_press("F6 (predict mode off)", "F6", PREDICT_OFF)
+    lesson_press("F3 (the caption strip off)", "F3", CAPTION_OFF)
+
+
 def main():
     subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
     time.sleep(1)
@@ -204,6 +247,8 @@ def main():
     heard("Down in the program text", said("Down in the program text", "Down", until="g=9.81;"),
           r"const g=9\.81;")
     heard("Down again", said("Down again", "Down", until="real;"), "var m,F: real;")
+    if not PAGE:
+        predicted_lesson()
 
     with open(LOG, "rb") as log:
         version = re.search(rb"(?:Launching version|Orca version) ([\w.]+)", log.read())
