@@ -41,7 +41,7 @@ class CaptionTest : public QObject, LessonWindow {
   void f3SwitchesTheStripAndTheWindowFits() {
     QStringList said;
     connect(form->findChild<Announcer*>(), &Announcer::announced, this, [&](const QString& m) { said << m; });
-    QVERIFY(!Strip()->isVisible());
+    QVERIFY(!Strip());  // not even made: the window as it always was
     QCOMPARE(form->size(), kContent);
     QCOMPARE(form->minimumSize(), kContent);
     QCOMPARE(form->maximumSize(), kContent);
@@ -95,7 +95,7 @@ class CaptionTest : public QObject, LessonWindow {
       form.reset();
       TheSwitches.caption = on;
       QVERIFY(Open());
-      QCOMPARE(Strip()->isVisible(), on);
+      QCOMPARE(Strip() && Strip()->isVisible(), on);
       connect(form->findChild<Announcer*>(), &Announcer::announced, this, [&, on](const QString& m) { heard[on] << m; });
       for (const auto& row : rows) {
         Key(row.key, QString::fromLatin1(row.typed));
@@ -115,9 +115,9 @@ class CaptionTest : public QObject, LessonWindow {
   // A text too long for one line wraps, a word too long for the strip
   // breaks where it must, and the window grows with the lines.
   void largeTextWrapsAndTheWindowGrows() {
+    Key(Qt::Key_F3);
     QVERIFY(QFontInfo(Strip()->font()).pixelSize() >= 30);
     QVERIFY(QFontInfo(Strip()->font()).bold());
-    Key(Qt::Key_F3);
     const int twoLines = Strip()->height();
     const QString number = QString(60, u'7');  // one word wider than the strip
     QCOMPARE(Strip()->heightForWidth(kContent.width()), twoLines);

@@ -136,15 +136,6 @@ TForm1::TForm1(QWidget* parent)
     memo->setTextInteractionFlags(memo->textInteractionFlags() | Qt::TextSelectableByKeyboard);
   announcer_ = new Announcer(this);
   content_ = size();
-  caption_ = new CaptionStrip(this);
-  answers_ = new AnswerPanel(this);
-  connect(answers_, &AnswerPanel::answered, this, [this](const Answer& answer) {
-    RunGuarded([&] {
-      const Verdict verdict = ThePrediction.Judge(answer);
-      ShowSwitches();
-      Say(verdict.words);
-    });
-  });
   ShowSwitches();
   Render();  // the lesson as it stands, when it is not at its start
 }
@@ -277,6 +268,20 @@ void TForm1::Say(const std::string& words) {
 }
 
 void TForm1::ShowSwitches() {
+  // Made when first switched on: until then the window, and what a screen
+  // reader finds in it, are as they always were.
+  if (!caption_) {
+    if (!TheSwitches.caption && !TheSwitches.predict) return;
+    caption_ = new CaptionStrip(this);
+    answers_ = new AnswerPanel(this);
+    connect(answers_, &AnswerPanel::answered, this, [this](const Answer& answer) {
+      RunGuarded([&] {
+        const Verdict verdict = ThePrediction.Judge(answer);
+        ShowSwitches();
+        Say(verdict.words);
+      });
+    });
+  }
   ShowCaption(this, caption_, content_, TheSwitches.caption || TheSwitches.predict, Q(TheWords));
   const bool answering = TheSwitches.predict && ThePrediction.Asked() && !ThePrediction.Answered();
   const bool focusThere = answers_->isAncestorOf(QApplication::focusWidget());

@@ -84,8 +84,8 @@ class TForm1 : public QWidget {
   std::function<char16_t()> decimalMarkReader_;
   Announcer* announcer_ = nullptr;  // owned by the window, as its controls are
   TraceTable* trace_ = nullptr;     // made when first opened
-  CaptionStrip* caption_ = nullptr;  // owned by the window
-  AnswerPanel* answers_ = nullptr;   // owned by the window
+  CaptionStrip* caption_ = nullptr;  // owned by the window, made when first switched on
+  AnswerPanel* answers_ = nullptr;   // made with it
   QSize content_;                    // the window's size without the strip
   bool activated_ = false;
   std::optional<QPoint> placedAt_;  // where the frame was put when first shown
