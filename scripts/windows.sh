@@ -81,29 +81,27 @@ windows_build_qt() {
 
 # What neither the program nor its tests use, left out of Qt to shorten its
 # build. The window is plain widgets in the Fusion style: labels, line edits,
-# a plain-text memo, buttons, tabs, a message box, context menus; no item
-# views, style sheets, rich documents, dates or file dialogs. Dependent
-# features follow (the views take the combo box, the completer and the file,
-# font and input dialogs with them; the spin box the colour dialog). Kept,
-# since Qt 6.4 does not build without them: the item view base and the item
-# models, which its style code needs; the main window and its menu and tool
-# bars; the group box, which the buttons' code needs; regular expressions
-# (configure requires PCRE2).
+# a plain-text memo, buttons, tabs, a message box, context menus, and the
+# trace table's view with its worksheet (a table view, a file dialog and the
+# PDF writer); no style sheets, dates or wizards. Dependent features follow
+# (the spin box takes the colour dialog). Kept, since Qt 6.4 does not build
+# without them: the item view base and the item models, which its style code
+# needs; the main window and its menu and tool bars; the group box, which the
+# buttons' code needs; regular expressions (configure requires PCRE2).
 windows_qt_unused=(
   # Widgets
-  -DFEATURE_listview=OFF -DFEATURE_tableview=OFF -DFEATURE_treeview=OFF -DFEATURE_completer=OFF
   -DFEATURE_datawidgetmapper=OFF -DFEATURE_spinbox=OFF -DFEATURE_graphicsview=OFF
   -DFEATURE_dockwidget=OFF -DFEATURE_statusbar=OFF -DFEATURE_mdiarea=OFF -DFEATURE_toolbox=OFF
-  -DFEATURE_splitter=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_progressbar=OFF
+  -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_progressbar=OFF
   -DFEATURE_splashscreen=OFF -DFEATURE_textbrowser=OFF -DFEATURE_syntaxhighlighter=OFF
   -DFEATURE_keysequenceedit=OFF -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF
   -DFEATURE_commandlinkbutton=OFF -DFEATURE_radiobutton=OFF
   -DFEATURE_formlayout=OFF -DFEATURE_scroller=OFF -DFEATURE_style_stylesheet=OFF
   # The program sets the Fusion style, and the folder ships no style plugin.
   -DFEATURE_style_windowsvista=OFF
-  # Gui: documents, pictures, the undo framework, the tray; the icon file is
-  # written by the program's own tool, not by an image plugin.
-  -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF
+  # Gui: documents but PDF, pictures, the undo framework, the tray; the icon
+  # file is written by the program's own tool, not by an image plugin.
+  -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF
   -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF -DFEATURE_picture=OFF -DFEATURE_undocommand=OFF
   -DFEATURE_systemtrayicon=OFF -DFEATURE_ico=OFF
   # Core: the MIME database, time zones, IPC, file watching, XML streams,
