@@ -83,7 +83,7 @@ windows_build_qt() {
 # build. The window is plain widgets in the Fusion style: labels, line edits,
 # a plain-text memo, buttons, tabs, a message box, context menus, and the
 # trace table's view with its worksheet (a table view, a file dialog and the
-# PDF writer); no style sheets, dates or wizards. Dependent features follow
+# PDF writer), and the style sheet of the answer panel; no dates or wizards. Dependent features follow
 # (the spin box takes the colour dialog). Kept, since Qt 6.4 does not build
 # without them: the item view base and the item models, which its style code
 # needs; the main window and its menu and tool bars; the group box, which the
@@ -96,7 +96,7 @@ windows_qt_unused=(
   -DFEATURE_splashscreen=OFF -DFEATURE_textbrowser=OFF -DFEATURE_syntaxhighlighter=OFF
   -DFEATURE_keysequenceedit=OFF -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF
   -DFEATURE_commandlinkbutton=OFF -DFEATURE_radiobutton=OFF
-  -DFEATURE_formlayout=OFF -DFEATURE_scroller=OFF -DFEATURE_style_stylesheet=OFF
+  -DFEATURE_formlayout=OFF -DFEATURE_scroller=OFF
   # The program sets the Fusion style, and the folder ships no style plugin.
   -DFEATURE_style_windowsvista=OFF
   # Gui: documents but PDF, pictures, the undo framework, the tray; the icon
