@@ -2,8 +2,11 @@
 // line, it shows after each press the sentence a screen reader hears, and
 // the window grows to hold it and shrinks back.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFontInfo>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -129,6 +132,42 @@ class CaptionTest : public QObject, LessonWindow {
     Key(Qt::Key_F3);
     QCOMPARE(Strip()->height(), Strip()->heightForWidth(kContent.width()));
     QTRY_COMPARE(form->height(), kContent.height() + Strip()->height());
+  }
+
+  // For the mouse: a right click where no control has a menu of its own
+  // offers both switches, ticked as they stand and named with their keys.
+  void aRightClickOffersTheSwitches() {
+    QStringList said, items;
+    connect(form->findChild<Announcer*>(), &Announcer::announced, this, [&](const QString& m) { said << m; });
+    const auto choose = [&](int downs) {
+      QTimer::singleShot(50, this, [&, downs] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        items.clear();
+        for (const QAction* action : menu->actions())
+          items << action->text() + (action->isChecked() ? QStringLiteral(" [x]") : QString()) + u' ' + action->toolTip();
+        for (int i = 0; i < downs; ++i) QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+      });
+      // A right click on the listing's first line, as the window system turns it into a menu's request.
+      QWidget* line = control("Label5");
+      QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(line, &click);
+    };
+    choose(1);
+    QCOMPARE(items, (QStringList{QStringLiteral("Підпис кроку\tF3 Підпис кроку: F3"),
+                                 QStringLiteral("Передбач\tF6 Передбач: F6")}));
+    QTRY_VERIFY(TheSwitches.caption);
+    QVERIFY(Strip()->isVisible());
+    choose(2);
+    QCOMPARE(items.value(0), QStringLiteral("Підпис кроку\tF3 [x] Підпис кроку: F3"));
+    QTRY_VERIFY(TheSwitches.predict);
+    choose(1);
+    QTRY_VERIFY(!TheSwitches.caption);
+    QCOMPARE(said, (QStringList{QStringLiteral("Підпис кроку ввімкнено"),
+                                QStringLiteral("Передбач: увімкнено. Кожен крок спершу питає, тоді показує"),
+                                QStringLiteral("Підпис кроку вимкнено")}));
+    QVERIFY(Strip()->isVisible());  // predict mode keeps it
   }
 
   // --caption switches it on before the window opens; nothing else does.

@@ -125,7 +125,7 @@ class TraceTableTest : public QObject, LessonWindow {
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), next->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(next, &help);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), own + QStringLiteral(". Трасувальна таблиця: F4"));
+    QCOMPARE(QToolTip::text(), own + QStringLiteral(". Трасувальна таблиця: F4. Підпис кроку: F3. Передбач: F6"));
     QCOMPARE(next->toolTip(), own);
     QCOMPARE(QAccessible::queryAccessibleInterface(next)->text(QAccessible::Description), own);
     QToolTip::hideText();

@@ -1,5 +1,6 @@
 #include "caption.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QTextLayout>
 #include <QtMath>
@@ -86,4 +87,24 @@ void ShowCaption(QWidget* window, CaptionStrip* strip, QSize content, bool shown
   strip->setGeometry(0, content.height(), content.width(), height);
   window->setFixedSize(content.width(), content.height() + height);
   strip->show();
+}
+
+void SwitchMenu(QWidget* parent, QPoint at, const Switches& switches, const std::function<void(Command)>& flip) {
+  QMenu menu(parent);
+  menu.setObjectName(QStringLiteral("SwitchMenu"));
+  menu.setToolTipsVisible(true);
+  const struct {
+    Command command;
+    const char* text;
+    bool on;
+  } rows[] = {{Command::Caption, "Підпис кроку", switches.caption}, {Command::Predict, "Передбач", switches.predict}};
+  for (const auto& row : rows) {
+    const QString keys = QString::fromStdString(KeyNames(row.command));
+    QAction* action = menu.addAction(QString::fromUtf8(row.text) + u'\t' + keys);
+    action->setCheckable(true);
+    action->setChecked(row.on);
+    action->setToolTip(QString::fromUtf8(row.text) + QStringLiteral(": ") + keys);
+    QObject::connect(action, &QAction::triggered, parent, [flip, command = row.command] { flip(command); });
+  }
+  menu.exec(at);
 }

@@ -5,6 +5,10 @@
 
 #include <QLabel>
 
+#include <functional>
+
+#include "switches.h"
+
 // White on black, as subtitles are; the text wraps at word boundaries, and
 // a word longer than the strip (a long number) breaks where it must rather
 // than being cut. As a label, a screen reader finds its text where it is.
@@ -27,3 +31,8 @@ class CaptionStrip : public QLabel {
 // `content`, and fits the window around both; or hides it and gives the
 // window its content's size back.
 void ShowCaption(QWidget* window, CaptionStrip* strip, QSize content, bool shown, const QString& text);
+
+// The switches for the mouse: a menu at `at` with the caption strip and
+// predict mode, ticked as they stand and named with their keys; choosing
+// one calls `flip` with its command.
+void SwitchMenu(QWidget* parent, QPoint at, const Switches& switches, const std::function<void(Command)>& flip);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
@@ -440,11 +441,17 @@ void TForm1::FormKeyDown(QObject*, QKeyCombination& Key) {
   }
 }
 
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  SwitchMenu(this, event->globalPos(), TheSwitches, [this](Command command) { RunGuarded([&] { Switch(command); }); });
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::ToolTip && watched == ui->SpeedButton2) {
     // The table's key joins the tip on sight only: a screen reader hears the button as it always has.
-    const QString tip = ui->SpeedButton2->toolTip() + Q(". Трасувальна таблиця: " + KeyNames(Command::Trace));
+    const QString tip = ui->SpeedButton2->toolTip() + Q(". Трасувальна таблиця: " + KeyNames(Command::Trace) +
+                                                        ". Підпис кроку: " + KeyNames(Command::Caption) +
+                                                        ". Передбач: " + KeyNames(Command::Predict));
     QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, ui->SpeedButton2);
     return true;
   }

@@ -56,6 +56,8 @@ class TForm1 : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  // The switches' menu, where no control has a menu of its own.
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
