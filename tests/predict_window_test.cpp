@@ -156,6 +156,17 @@ class PredictWindowTest : public QObject, LessonWindow {
     QVERIFY(!Panel()->isVisible());
     QCOMPARE(TheLesson.StepNo, 0);
 
+    // A row of the trace table chosen is a step back too.
+    Key(Qt::Key_F7);
+    Key(Qt::Key_F7);
+    Key(Qt::Key_F7, QStringLiteral("10"));
+    QCOMPARE(TheLesson.StepNo, 1);
+    QVERIFY(ThePrediction.Asked());
+    form->TraceRowChosen(0);
+    QVERIFY(!ThePrediction.Asked());
+    QVERIFY(!Panel()->isVisible());
+    QCOMPARE(TheLesson.StepNo, 0);
+
     Key(Qt::Key_F7);
     QVERIFY(Panel()->isVisible());
     Said();

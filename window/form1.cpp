@@ -334,6 +334,7 @@ void TForm1::ToggleTrace(QObject*) {
 void TForm1::TraceRowChosen(int row) {
   const Lesson before = TheLesson;
   BackToRow(TheLesson, static_cast<std::size_t>(row));
+  ThePrediction.Drop();  // as a step back withdraws the question
   Render();
   Announce(Command::Back, before);
 }
