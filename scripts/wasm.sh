@@ -35,7 +35,8 @@ export EMSDK_PYTHON=/usr/bin/python3
 wasm_build_gmp_mpfr() {
   local src=$1 prefix=$2 dest=$3 log=$1/numbers-libraries.log
   local conf=(--host=none --disable-assembly --enable-static --disable-shared CC_FOR_BUILD=gcc ABI=standard
-              --prefix="$prefix" CFLAGS=-O2 LDFLAGS=-O0)
+              --prefix="$prefix" CC="$src/emcc-compile" CFLAGS=-O2 LDFLAGS=-O0)
+  wasm_compile_wrapper "$src/emcc-compile" || return 1
   {
     (cd "$src"/gmp-* &&
       sed -i 's/^\(SUBDIRS = .*\) doc\b/\1/' Makefile.am &&
@@ -47,6 +48,25 @@ wasm_build_gmp_mpfr() {
         --with-gmp-include="$dest$prefix/include" --with-gmp-lib="$dest$prefix/lib" &&
       emmake make -j"$(sources_jobs)" && make install DESTDIR="$dest")
   } >"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
+}
+
+# FILE: a C compiler for configure and make that compiles with emcc's own
+# clang and flags (emcc -v shows the one, emcc --cflags the others) and
+# leaves everything else, configure's links, to emcc: each of the thousand
+# compilations then takes a fifth of emcc's time.
+wasm_compile_wrapper() {
+  local probe clang flags
+  probe=$(dirname "$1")/probe
+  echo 'int x;' >"$probe.c"
+  clang=$(emcc -v -c "$probe.c" -o "$probe.o" 2>&1 | awk '$1 ~ /clang/ { gsub(/"/, "", $1); print $1; exit }')
+  flags=$(emcc --cflags)
+  [ -x "$clang" ] && [ -n "$flags" ] || { echo "wasm: emcc's compiler not found" >&2; return 1; }
+  cat >"$1" <<EOF
+#!/bin/sh
+for a in "\$@"; do case \$a in -c|-E|-S|-M|-MM) exec $clang $flags "\$@" ;; esac; done
+exec emcc "\$@"
+EOF
+  chmod +x "$1"
 }
 
 # GoogleTest without threads (the tests run on node's one thread) and with
@@ -64,7 +84,7 @@ wasm_build_all() { wasm_build_gmp_mpfr "$@" && wasm_build_gtest "$@"; }
 
 # A short hash of how the libraries are built (bash prints the functions
 # without comments), so that a changed configuration builds a new folder.
-wasm_build_hash() { declare -f wasm_build_gmp_mpfr wasm_build_gtest | sha256sum | cut -c1-8; }
+wasm_build_hash() { declare -f wasm_build_gmp_mpfr wasm_compile_wrapper wasm_build_gtest | sha256sum | cut -c1-8; }
 
 # wasm_deps: sets wasm_deps to the folder with the libraries, fetching and
 # building them first if the cache has no folder for these versions.
