@@ -1,6 +1,6 @@
 #include "worksheet.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -102,7 +102,10 @@ QString WorksheetHtml(const Lesson& run, const LessonTexts& texts, const QString
 }
 
 QString WriteWorksheet(const QString& file, const Lesson& run, const QString& mass, bool blank) {
-  QPdfWriter writer(file);
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return QStringLiteral("Не вдалося записати файл %1: %2").arg(file, out.errorString());
+  QPdfWriter writer(&out);
   // QTextDocument::print keeps a margin of 2 cm of its own.
   writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
   writer.setResolution(300);
@@ -116,9 +119,9 @@ QString WriteWorksheet(const QString& file, const Lesson& run, const QString& ma
                                 .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
   page.setHtml(WorksheetHtml(run, TextsOfTheLesson(), mass, blank));
   page.print(&writer);
-  // QPdfWriter reports no failure of its own: the file tells.
-  if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0)
-    return QStringLiteral("Не вдалося записати файл %1").arg(file);
+  out.close();
+  if (out.error() != QFileDevice::NoError)
+    return QStringLiteral("Не вдалося записати файл %1: %2").arg(file, out.errorString());
   return {};
 }
 
