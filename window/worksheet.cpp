@@ -112,7 +112,7 @@ QString WriteWorksheet(const QString& file, const Lesson& run, const QString& ma
   writer.setTitle(QStringLiteral("Робочий аркуш. Трасувальна таблиця"));
   writer.setCreator(QStringLiteral("Gravity"));
   QTextDocument page;
-  QFont font(QStringLiteral("Liberation Sans"));
+  QFont font(QStringLiteral("Arial"));  // as the window asks for it
   font.setPointSize(11);
   page.setDefaultFont(font);
   page.setDefaultStyleSheet(QStringLiteral("pre, code { font-family: '%1'; } table { font-size: 10pt; }")
