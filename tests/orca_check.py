@@ -4,7 +4,8 @@ Run by scripts/orca-check with Debian's /usr/bin/python3 while Orca reads
 the real program on a virtual display. Drives a whole lesson by keys
 (xdotool): a bad input and a step back over it, the mass 10, tabbing
 through the cells mid-lesson, reading the screen and the program text with
-the arrow keys, a step back and Stop. After each press it waits until Orca
+the arrow keys, a step back and Stop, then the trace table's window (not
+on the page, which has none). After each press it waits until Orca
 has fallen silent, takes what Orca said from the "SPEECH OUTPUT" lines of
 its debug log, and checks it. The announcements are written out here in
 full, apart from the program's own wording of them.
@@ -39,6 +40,7 @@ NEXT = {
 }
 BACK_TO_5 = "Крок назад. " + LINE5
 BACK_TO_8 = "Крок назад. " + LINE8
+BACK_TO_START = "Крок назад. Програму запущено, жоден рядок ще не виконано"
 RESET = "Урок скинуто"
 # With the caption strip and predict mode on: the switches, the questions
 # and the verdicts.
@@ -53,7 +55,7 @@ RIGHT = "Правильно"
 WRONG_M = ("Неправильно. " + NEXT[2] +
            ". ReadLn(m) записує в m введене число, а комірка показує його щонайбільше з трьома знаками після коми")
 ENDED_COUNT = NEXT[5] + ". Правильних відповідей: 2 з 3"
-ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, RESET, *NEXT.values(), CAPTION_ON, CAPTION_OFF, PREDICT_ON,
+ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, BACK_TO_START, RESET, *NEXT.values(), CAPTION_ON, CAPTION_OFF, PREDICT_ON,
                  PREDICT_OFF, ASK_LINE, ASK_M, ASK_F, ASK_CELLS, RIGHT, WRONG_M, ENDED_COUNT}
 PREFIX = "сповіщення "  # how Orca presents a notification
 
@@ -201,6 +203,23 @@ def predicted_lesson():
     lesson_press("F3 (the caption strip off)", "F3", CAPTION_OFF)
 
 
+def trace_table():
+    """The trace table's window: opened by F4, the lesson's keys and their
+    announcements in it, a value heard with its part in the step, a row
+    chosen by the arrow keys and Enter, and F4 closing it."""
+    lesson_press("F9 (Start again)", "F9", STARTED)
+    said("F4 (the trace table)", "F4", until="Трасувальна таблиця")
+    lesson_press("F8 in the table (line 5)", "F8", NEXT[1])
+    # The last row is current; up to Start's row, and right to its g cell.
+    said("Up in the table", "Up", until="Програму запущено")
+    said("Right in the table", "Right", quiet=0.5)
+    said("Right again", "Right", until="Програму запущено")
+    said("Right to g", "Right", until="9,81, запис")
+    lesson_press("Enter on Start's row", "Return", BACK_TO_START)
+    said("F4 (closed)", "F4", until="Лінійний алгоритм")
+    lesson_press("Escape (Stop) after the table", "Escape", RESET)
+
+
 def main():
     subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
     time.sleep(1)
@@ -249,6 +268,7 @@ def main():
     heard("Down again", said("Down again", "Down", until="real;"), "var m,F: real;")
     if not PAGE:
         predicted_lesson()
+        trace_table()
 
     with open(LOG, "rb") as log:
         version = re.search(rb"(?:Launching version|Orca version) ([\w.]+)", log.read())

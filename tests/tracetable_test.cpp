@@ -170,7 +170,11 @@ class TraceTableTest : public QObject, LessonWindow {
       QTableWidgetItem* item = Rows()->item(3, mark.column);
       QCOMPARE(item->background().color(), CellLook(mark.role).color);
       QCOMPARE(item->data(Qt::AccessibleTextRole).toString(), mark.words);
-      QCOMPARE(item->data(Qt::AccessibleDescriptionRole).toString(), CellLook(mark.role).description);
+      QCOMPARE(QAccessible::queryAccessibleInterface(Rows())
+                   ->tableInterface()
+                   ->cellAt(3, mark.column)
+                   ->text(QAccessible::Name),
+               mark.words);
     }
     QCOMPARE(Rows()->item(5, 5)->background().color(), CellLook(Role::Rest).color);
     QCOMPARE(Rows()->item(5, 5)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("98,1"));

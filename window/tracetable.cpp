@@ -115,8 +115,8 @@ void TraceTable::Render(const Lesson& lesson) {
       const Look look = CellLook(cell.role);
       item->setBackground(look.color);
       item->setForeground(QColor(Qt::black));
+      // The words once: as a description too, a screen reader would say them twice.
       item->setData(Qt::AccessibleTextRole, CellWords(cell));
-      item->setData(Qt::AccessibleDescriptionRole, look.description);
       table_->setItem(r, GColumn + i, item);
     }
     QStringList screen;
