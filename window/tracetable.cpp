@@ -24,7 +24,8 @@ enum Column { StepColumn, LineColumn, StatementColumn, GColumn, MColumn, FColumn
 
 QTableWidgetItem* Item(const QString& text) {
   auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  // Not selectable: nothing is, and a screen reader would say "not selected" of each.
+  item->setFlags(Qt::ItemIsEnabled);
   return item;
 }
 }  // namespace
