@@ -135,7 +135,8 @@ class CaptionTest : public QObject, LessonWindow {
   }
 
   // For the mouse: a right click where no control has a menu of its own
-  // offers both switches, ticked as they stand and named with their keys.
+  // offers the switches and the trace table, ticked as they stand and named
+  // with their keys.
   void aRightClickOffersTheSwitches() {
     QStringList said, items;
     connect(form->findChild<Announcer*>(), &Announcer::announced, this, [&](const QString& m) { said << m; });
@@ -156,7 +157,8 @@ class CaptionTest : public QObject, LessonWindow {
     };
     choose(1);
     QCOMPARE(items, (QStringList{QStringLiteral("Підпис кроку\tF3 Підпис кроку: F3"),
-                                 QStringLiteral("Передбач\tF6 Передбач: F6")}));
+                                 QStringLiteral("Передбач\tF6 Передбач: F6"),
+                                 QStringLiteral("Трасувальна таблиця\tF4 Трасувальна таблиця: F4")}));
     QTRY_VERIFY(TheSwitches.caption);
     QVERIFY(Strip()->isVisible());
     choose(2);

@@ -6,12 +6,15 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHelpEvent>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include "accessibility.h"
@@ -115,6 +118,28 @@ class TraceTableTest : public QObject, LessonWindow {
     Table()->close();
     QVERIFY(!TheTraceView.open);
     QVERIFY(!Table()->isVisible());
+  }
+
+  // For the mouse: the window's right-click menu opens and closes the table,
+  // ticked while it is open.
+  void rightClickMenuOpensAndCloses() {
+    for (const bool open : {false, true}) {
+      QString item;
+      QTimer::singleShot(50, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        const QAction* last = menu->actions().value(menu->actions().size() - 1);
+        item = last->text() + (last->isChecked() ? QStringLiteral(" [x]") : QString());
+        for (int i = 0; i < menu->actions().size(); ++i) QTest::keyClick(menu, Qt::Key_Down);  // to the last
+        QTest::keyClick(menu, Qt::Key_Return);
+      });
+      QWidget* line = control("Label5");
+      QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(line, &click);
+      QCOMPARE(item, QStringLiteral("Трасувальна таблиця\tF4") + (open ? QStringLiteral(" [x]") : QString()));
+      QTRY_COMPARE(TheTraceView.open, !open);
+      QCOMPARE(Table() && Table()->isVisible(), !open);
+    }
   }
 
   // The Next button's tip names the table's key on sight; what a screen

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "trace.h"
+
 namespace {
 constexpr int kPixelSize = 30;  // the cells' values are 32, the listing's lines 24
 constexpr int kMarginX = 12;
@@ -97,7 +99,9 @@ void SwitchMenu(QWidget* parent, QPoint at, const Switches& switches, const std:
     Command command;
     const char* text;
     bool on;
-  } rows[] = {{Command::Caption, "Підпис кроку", switches.caption}, {Command::Predict, "Передбач", switches.predict}};
+  } rows[] = {{Command::Caption, "Підпис кроку", switches.caption},
+              {Command::Predict, "Передбач", switches.predict},
+              {Command::Trace, "Трасувальна таблиця", TheTraceView.open}};
   for (const auto& row : rows) {
     const QString keys = QString::fromStdString(KeyNames(row.command));
     QAction* action = menu.addAction(QString::fromUtf8(row.text) + u'\t' + keys);

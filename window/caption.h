@@ -32,7 +32,7 @@ class CaptionStrip : public QLabel {
 // window its content's size back.
 void ShowCaption(QWidget* window, CaptionStrip* strip, QSize content, bool shown, const QString& text);
 
-// The switches for the mouse: a menu at `at` with the caption strip and
-// predict mode, ticked as they stand and named with their keys; choosing
-// one calls `flip` with its command.
+// The switches for the mouse: a menu at `at` with the caption strip,
+// predict mode and the trace table, ticked as they stand and named with
+// their keys; choosing one calls `flip` with its command.
 void SwitchMenu(QWidget* parent, QPoint at, const Switches& switches, const std::function<void(Command)>& flip);

@@ -443,7 +443,9 @@ void TForm1::FormKeyDown(QObject*, QKeyCombination& Key) {
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-  SwitchMenu(this, event->globalPos(), TheSwitches, [this](Command command) { RunGuarded([&] { Switch(command); }); });
+  SwitchMenu(this, event->globalPos(), TheSwitches, [this](Command command) {
+    RunGuarded([&] { command == Command::Trace ? ToggleTrace(this) : Switch(command); });
+  });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
