@@ -121,7 +121,7 @@ wasm_preset() {
 # (scripts/web-pack). Sets $web_version to the project's version.
 web_version=
 web_page() {
-  ensure_packages "${build_packages[@]}" "${wasm_packages[@]}" python3
+  ensure_build_deps "${wasm_packages[@]}" python3
   wasm_deps
   (wasm_preset build engine engine_single) >/dev/null
   build_default web_assets render_icon >/dev/null

@@ -1,22 +1,24 @@
 """The lesson as a screen reader reads it, through AT-SPI.
 
-Run by scripts/atspi-check with Debian's /usr/bin/python3, inside a private
-D-Bus session with the AT-SPI bus up and the program shown on a virtual
-display. Drives a whole lesson with the keyboard (xdotool), reads the
-accessible tree after every press and checks the names, the texts and the
-descriptions, and that each description change reached AT-SPI as an event.
-
-Usage: atspi_check.py PID WINDOW
+Shows GRAVITY_BIN on a private desktop (desktop.py) with accessibility on,
+drives a whole lesson with the keyboard (xdotool), reads the accessible tree
+after every press and checks the names, the texts and the descriptions, and
+that each change reached AT-SPI as an event. Run by CTest (label a11y) and
+by autopkgtest against the installed program; skips without its tools.
 """
 
+import importlib.util
+import os
 import subprocess
 import sys
 import time
+import unittest
 
-import pyatspi
-from gi.repository import GLib
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
 
-PID, WINDOW = int(sys.argv[1]), sys.argv[2]
+pyatspi = None  # imported once the bus is up: importing it earlier would start another
+PID, WINDOW = None, None
 
 CAPTION = "Лінійний алгоритм. Сила тяжіння."
 DIALOG = "Введіть число"
@@ -29,21 +31,12 @@ LINES = {
 RUN, WRITE, READ = "виконується", "запис", "читання"
 PROMPT, FORCE = "Введіть масу: ", "Сила тяжіння: "
 
-passed, failed = 0, 0
 events = []  # (what changed, the control's name), as AT-SPI told them
-
-
-def check(ok, what):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: " + what, flush=True)
 
 
 def pump(seconds):
     """Lets AT-SPI's events in while time passes."""
+    from gi.repository import GLib
     context = GLib.MainContext.default()
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -90,14 +83,18 @@ def tree(app):
     return nodes
 
 
-# Roles by their numbers: their names differ between AT-SPI releases.
-TEXT, LABEL, BUTTON = pyatspi.ROLE_TEXT, pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON
+# Roles by their names in pyatspi, compared by number: the names AT-SPI
+# gives them differ between its releases.
+TEXT, LABEL, BUTTON = "ROLE_TEXT", "ROLE_LABEL", "ROLE_PUSH_BUTTON"
 NOT_A_LABEL = "not a label"  # a panel: its role differs between Qt releases
 
 
 def by_name(nodes, name, role):
-    hits = [n for n in nodes if n.name == name
-            and (n.getRole() != LABEL if role == NOT_A_LABEL else n.getRole() == role)]
+    def fits(node):
+        if role == NOT_A_LABEL:
+            return node.getRole() != pyatspi.ROLE_LABEL
+        return node.getRole() == getattr(pyatspi, role)
+    hits = [n for n in nodes if n.name == name and fits(n)]
     return hits[0] if len(hits) == 1 else None
 
 
@@ -128,8 +125,7 @@ def answer_with_ten():
         if any(d.name == DIALOG and d.getState().contains(pyatspi.STATE_ACTIVE) for d in dialogs):
             break
     else:
-        check(False, "the input dialog opened")
-        return
+        raise AssertionError("the input dialog did not open")
     subprocess.run(["xdotool", "type", "--delay", "50", "10"], check=True)
     key("Return")
 
@@ -151,92 +147,116 @@ def look(app):
     return seen
 
 
-def expect(app, after, press, g, m, f, screen, lit):
-    """Presses, waits for the tree to show the state after it, checks it and
-    gives what AT-SPI announced meanwhile: the names of the controls whose
-    description changed, and of those whose text changed."""
-    want = {"g": g, "m": m, "F": f, "screen": "\n".join(screen),
-            "lit": [lit] if lit else [], "unlit": sorted(n for n in LINES if n != lit)}
-    before = len(events)
-    press()
-    seen = None
-    for _ in range(50):
-        pump(0.1)
-        seen = look(app)
-        if seen == want:
-            break
-    for part in want:
-        check(seen[part] == want[part], f"after {after}: {part} is {seen[part]!r}, not {want[part]!r}")
-    # Every dialog is closed again: no window but the lesson's.
-    windows = [app.getChildAtIndex(i).name for i in range(app.childCount)]
-    check(windows == [CAPTION], f"after {after}: the windows are {windows}")
-    new = events[before:]
-    return {name for what, name in new if what == "description"}, {name for what, name in new if what == "text"}
+
+REST_G, REST_M, REST_F = "   ?!", "     ?!", "        ?!"
+SHOWN = [PROMPT + "10", FORCE + "98,1"]
+# The whole lesson with the keyboard alone, there and back: after each press
+# the cells (text, description), the screen, the lit line, and the controls
+# whose description change AT-SPI must have announced.
+PRESSES = [
+    ("start-up", [], (REST_G, ""), (REST_M, ""), (REST_F, ""), [], None, set()),
+    ("F9 (Start)", ["F9"], ("9,81", WRITE), (REST_M, ""), (REST_F, ""), [], None, {"g"}),
+    ("F8 (Next 1)", ["F8"], ("9,81", ""), (REST_M, ""), (REST_F, ""), [PROMPT], 5, {LINES[5], "g"}),
+    ("Page Down (Next 2), the mass 10", ["Page_Down", answer_with_ten], ("9,81", ""), ("10", WRITE),
+     (REST_F, ""), SHOWN[:1], 6, {LINES[5], LINES[6], "m"}),
+    ("F7 (Next 3)", ["F7"], ("9,81", READ), ("10", READ), ("98,1", WRITE), SHOWN[:1], 7,
+     {LINES[6], LINES[7], "g", "m", "F"}),
+    ("Page Down (Next 4)", ["Page_Down"], ("9,81", ""), ("10", ""), ("98,1", READ), SHOWN, 8,
+     {LINES[7], LINES[8], "g", "m", "F"}),
+    ("F8 (Next 5)", ["F8"], ("9,81", ""), ("10", ""), ("98,1", ""), SHOWN, None, {LINES[8], "F"}),
+    ("Page Up", ["Page_Up"], ("9,81", ""), ("10", ""), ("98,1", READ), SHOWN, 8, {LINES[8], "F"}),
+    ("Shift+F8", ["shift+F8"], ("9,81", READ), ("10", READ), ("98,1", WRITE), SHOWN[:1], 7,
+     {LINES[7], LINES[8], "g", "m", "F"}),
+    ("Page Up to the input", ["Page_Up"], ("9,81", ""), ("10", WRITE), (REST_F, ""), SHOWN[:1], 6,
+     {LINES[6], LINES[7], "g", "F"}),
+    # Back over the input: no dialog; the m cell and the screen as before it.
+    ("Page Up over the input", ["Page_Up"], ("9,81", ""), (REST_M, ""), (REST_F, ""), [PROMPT],
+     5, {LINES[5], LINES[6], "m"}),
+    ("Escape (Stop)", ["Escape"], ("   ?!", ""), ("   ?!", ""), (REST_F, ""), [], None, {LINES[5]}),
+]
+
+
+class AtspiTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        global pyatspi
+        import pyatspi
+        cls.app = find_app()
+        if cls.app is None:
+            raise AssertionError("the program does not appear on the AT-SPI bus")
+        pyatspi.Registry.registerEventListener(listen("description"), "object:property-change:accessible-description")
+        pyatspi.Registry.registerEventListener(listen("text"), "object:text-changed")
+        pump(1)
+
+    def test_controls_named(self):
+        nodes = tree(self.app)
+        # A label may share the name of the control it captions: the role tells them apart.
+        for name, role in (("g", TEXT), ("m", TEXT), ("F", TEXT), ("Екран", TEXT), ("Пам'ять", NOT_A_LABEL),
+                           ("Програма", NOT_A_LABEL), ("Текст програми", TEXT), (CAPTION, TEXT)):
+            with self.subTest(control=name):
+                self.assertIsNotNone(by_name(nodes, name, role), f"one control named {name!r}")
+        button_keys = {"Start": ("F9", "F5", "Page Down"), "Next": ("F7", "F8", "Page Up", "Shift+F8"),
+                       "Stop": ("Ctrl+F2", "Esc")}
+        for name, named in button_keys.items():
+            with self.subTest(button=name):
+                button = by_name(nodes, name, BUTTON)
+                self.assertIsNotNone(button)
+                for k in named:
+                    self.assertIn(k, button.description)
+        unnamed = [n for n in nodes if n.getRole() == pyatspi.ROLE_TEXT and not n.name]
+        self.assertEqual(unnamed, [], "no text field without a name")
+
+    def test_lesson_by_keys(self):
+        """Every change of a cell's or the screen's text, and of a control's
+        description, must reach AT-SPI as an event."""
+        subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
+        texts = None
+        for after, press, g, m, f, screen, lit, announced in PRESSES:
+            with self.subTest(after=after):
+                want = {"g": g, "m": m, "F": f, "screen": "\n".join(screen),
+                        "lit": [lit] if lit else [], "unlit": sorted(n for n in LINES if n != lit)}
+                before = len(events)
+                keys(*press)
+                seen = None
+                for _ in range(50):
+                    pump(0.1)
+                    seen = look(self.app)
+                    if seen == want:
+                        break
+                windows = [self.app.getChildAtIndex(i).name for i in range(self.app.childCount)]
+                new = events[before:]
+                described = {name for what, name in new if what == "description"}
+                retexted = {name for what, name in new if what == "text"}
+                now = {"g": g[0], "m": m[0], "F": f[0], "Екран": screen}
+                changed = {name for name in now if texts and now[name] != texts[name]}
+                texts = now
+                self.assertEqual(seen, want)
+                # Every dialog is closed again: no window but the lesson's.
+                self.assertEqual(windows, [CAPTION])
+                self.assertLessEqual(announced, described, "descriptions announced")
+                self.assertLessEqual(changed, retexted, "texts announced")
 
 
 def main():
-    app = find_app()
-    if app is None:
-        print("FAIL: the program does not appear on the AT-SPI bus")
-        return 1
-    pyatspi.Registry.registerEventListener(listen("description"), "object:property-change:accessible-description")
-    pyatspi.Registry.registerEventListener(listen("text"), "object:text-changed")
-    pump(1)
-
-    nodes = tree(app)
-    # A label may share the name of the control it captions: the role tells them apart.
-    for name, role in (("g", TEXT), ("m", TEXT), ("F", TEXT), ("Екран", TEXT), ("Пам'ять", NOT_A_LABEL),
-                       ("Програма", NOT_A_LABEL), ("Текст програми", TEXT)):
-        check(by_name(nodes, name, role) is not None, f"one control named {name!r}")
-    button_keys = {"Start": ("F9", "F5", "Page Down"), "Next": ("F7", "F8", "Page Up", "Shift+F8"),
-                   "Stop": ("Ctrl+F2", "Esc")}
-    for name, named in button_keys.items():
-        button = by_name(nodes, name, BUTTON)
-        check(button is not None and all(k in button.description for k in named),
-              f"the button {name!r} is described with its keys: {button.description if button else None!r}")
-    check(by_name(nodes, CAPTION, TEXT) is not None, "the focus sink carries the lesson's name")
-    unnamed = [n for n in nodes if n.getRole() == TEXT and not n.name]
-    check(not unnamed, f"no text field without a name ({len(unnamed)} found)")
-
-    subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
-    rest_g, rest_m, rest_f = "   ?!", "     ?!", "        ?!"
-    shown = [PROMPT + "10", FORCE + "98,1"]
-    # The whole lesson with the keyboard alone, there and back: after each
-    # press the cells (text, description), the screen, the lit line, and the
-    # controls whose description change AT-SPI must have announced; so must
-    # be every change of a cell's or the screen's text.
-    presses = [
-        ("start-up", [], (rest_g, ""), (rest_m, ""), (rest_f, ""), [], None, set()),
-        ("F9 (Start)", ["F9"], ("9,81", WRITE), (rest_m, ""), (rest_f, ""), [], None, {"g"}),
-        ("F8 (Next 1)", ["F8"], ("9,81", ""), (rest_m, ""), (rest_f, ""), [PROMPT], 5, {LINES[5], "g"}),
-        ("Page Down (Next 2), the mass 10", ["Page_Down", answer_with_ten], ("9,81", ""), ("10", WRITE),
-         (rest_f, ""), shown[:1], 6, {LINES[5], LINES[6], "m"}),
-        ("F7 (Next 3)", ["F7"], ("9,81", READ), ("10", READ), ("98,1", WRITE), shown[:1], 7,
-         {LINES[6], LINES[7], "g", "m", "F"}),
-        ("Page Down (Next 4)", ["Page_Down"], ("9,81", ""), ("10", ""), ("98,1", READ), shown, 8,
-         {LINES[7], LINES[8], "g", "m", "F"}),
-        ("F8 (Next 5)", ["F8"], ("9,81", ""), ("10", ""), ("98,1", ""), shown, None, {LINES[8], "F"}),
-        ("Page Up", ["Page_Up"], ("9,81", ""), ("10", ""), ("98,1", READ), shown, 8, {LINES[8], "F"}),
-        ("Shift+F8", ["shift+F8"], ("9,81", READ), ("10", READ), ("98,1", WRITE), shown[:1], 7,
-         {LINES[7], LINES[8], "g", "m", "F"}),
-        ("Page Up to the input", ["Page_Up"], ("9,81", ""), ("10", WRITE), (rest_f, ""), shown[:1], 6,
-         {LINES[6], LINES[7], "g", "F"}),
-        # Back over the input: no dialog; the m cell and the screen as before it.
-        ("Page Up over the input", ["Page_Up"], ("9,81", ""), (rest_m, ""), (rest_f, ""), [PROMPT],
-         5, {LINES[5], LINES[6], "m"}),
-        ("Escape (Stop)", ["Escape"], ("   ?!", ""), ("   ?!", ""), (rest_f, ""), [], None, {LINES[5]}),
-    ]
-    texts = None
-    for after, press, g, m, f, screen, lit, announced in presses:
-        described, retexted = expect(app, after, lambda: keys(*press), g, m, f, screen, lit)
-        check(announced <= described, f"after {after}: descriptions of {sorted(described)}, not all of {sorted(announced)}")
-        now = {"g": g[0], "m": m[0], "F": f[0], "Екран": screen}
-        changed = {name for name in now if texts and now[name] != texts[name]}
-        check(changed <= retexted, f"after {after}: texts of {sorted(retexted)}, not all of {sorted(changed)}")
-        texts = now
-
-    print(f"atspi: {passed} passed, {failed} failed", flush=True)
-    return 1 if failed else 0
+    global PID, WINDOW
+    desktop.require(*desktop.TOOLS)
+    if importlib.util.find_spec("pyatspi") is None:
+        desktop.skip("missing python3-pyatspi")
+    desktop.private_session()
+    session = desktop.Desktop()
+    try:
+        session.start_desktop()
+        if not session.start_atspi_bus():
+            desktop.skip("the AT-SPI bus did not start (at-spi-bus-launcher gave no address)")
+        # Without a desktop that turns accessibility on, Qt must be told to.
+        os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        program, WINDOW = session.start_program()
+        PID = program.pid
+        result = unittest.main(exit=False, verbosity=2, warnings="ignore").result
+    finally:
+        session.close()
+    return 0 if result.wasSuccessful() else 1
 
 
-sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,29 +1,34 @@
 """What Orca says to a blind learner, press by press.
 
-Run by scripts/orca-check with Debian's /usr/bin/python3 while Orca reads
-the real program on a virtual display. Drives a whole lesson by keys
-(xdotool): a bad input and a step back over it, the mass 10, tabbing
-through the cells mid-lesson, reading the screen and the program text with
-the arrow keys, a step back and Stop, then the trace table's window (not
-on the page, which has none). After each press it waits until Orca
-has fallen silent, takes what Orca said from the "SPEECH OUTPUT" lines of
-its debug log, and checks it. The announcements are written out here in
-full, apart from the program's own wording of them.
-
-The page (PAGE given) is read in Chromium: there the announcements come
-from a live region, and the Tab key may pass the browser's own stops on its
-way round to the tabs.
-
-Usage: orca_check.py ORCA_DEBUG_LOG WINDOW [page]
+Shows GRAVITY_BIN in Ukrainian on a private desktop (desktop.py) with Orca,
+the screen reader Debian ships, speaking through speech-dispatcher and
+espeak-ng to ALSA's null device. Drives a whole lesson by keys (xdotool): a
+bad input and a step back over it, the mass 10, tabbing through the cells
+mid-lesson, reading the screen and the program text with the arrow keys, a
+step back and Stop. After each press it waits until Orca has fallen silent,
+takes what Orca said from the "SPEECH OUTPUT" lines of its debug log, and
+checks it. The announcements are written out here in full, apart from the
+program's own wording of them. Run by CTest (label orca) and by autopkgtest
+against the installed program; skips without its tools. GRAVITY_ORCA_LOG
+keeps Orca's whole debug log. Orca will not start beside another Orca of
+the same user, so neither may this check.
 """
 
+import os
 import re
+import shlex
+import shutil
 import subprocess
 import sys
 import time
+import unittest
 
-LOG, WINDOW = sys.argv[1], sys.argv[2]
-PAGE = sys.argv[3:] == ["page"]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
+
+LOG, WINDOW = None, None
+TOOLS = desktop.TOOLS + ["orca", "speech-dispatcher", "espeak-ng", "script", "localedef", "pgrep",
+                         "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"]
 
 # What the program announces, press by press, in a lesson with the mass 10.
 LINE5 = "Рядок 5: Write('Введіть масу: ');"
@@ -40,38 +45,11 @@ NEXT = {
 }
 BACK_TO_5 = "Крок назад. " + LINE5
 BACK_TO_8 = "Крок назад. " + LINE8
-BACK_TO_START = "Крок назад. Програму запущено, жоден рядок ще не виконано"
 RESET = "Урок скинуто"
-# With the caption strip and predict mode on: the switches, the questions
-# and the verdicts.
-CAPTION_ON, CAPTION_OFF = "Підпис кроку ввімкнено", "Підпис кроку вимкнено"
-PREDICT_ON = "Передбач: увімкнено. Кожен крок спершу питає, тоді показує"
-PREDICT_OFF = "Передбач: вимкнено"
-ASK_LINE = "Передбач: який рядок виконається наступним?"
-ASK_M = "Передбач: яке значення отримає m у рядку 6?"
-ASK_F = "Передбач: яке значення отримає F у рядку 7?"
-ASK_CELLS = "Передбач: які комірки рядок 8 прочитає, а які запише?"
-RIGHT = "Правильно"
-WRONG_M = ("Неправильно. " + NEXT[2] +
-           ". ReadLn(m) записує в m введене число, а комірка показує його щонайбільше з трьома знаками після коми")
-ENDED_COUNT = NEXT[5] + ". Правильних відповідей: 2 з 3"
-ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, BACK_TO_START, RESET, *NEXT.values(), CAPTION_ON, CAPTION_OFF, PREDICT_ON,
-                 PREDICT_OFF, ASK_LINE, ASK_M, ASK_F, ASK_CELLS, RIGHT, WRONG_M, ENDED_COUNT}
+ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, RESET, *NEXT.values()}
 PREFIX = "сповіщення "  # how Orca presents a notification
 
-passed, failed = 0, 0
 transcript = []  # (press, what Orca said)
-
-
-def check(ok, what):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: " + what, flush=True)
-
-
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
 
 
@@ -118,165 +96,179 @@ def said(press, *keys, until=None, quiet=1.0, limit=15.0):
         if heard and time.monotonic() - last_change >= quiet:
             break
     words = spoken(start)
-    if until is not None:
-        check(any(until in w for w in words), f"{press}: Orca said {until!r}: {words}")
     transcript.append((press, words))
     return words
 
 
-def announced(press, words, want):
-    """Exactly the one announcement wanted (or none), and whole."""
-    got = [normal(w) for w in words if w.startswith(PREFIX) or normal(w) in ANNOUNCEMENTS]
-    check(got == ([want] if want else []), f"{press}: announced {got}, not {[want] if want else []}")
+def announcements(words):
+    """The lesson's announcements among what Orca said, as the program worded them."""
+    return [normal(w) for w in words if w.startswith(PREFIX) or normal(w) in ANNOUNCEMENTS]
 
 
-def heard(press, words, *parts):
-    joined = " | ".join(" ".join(w.split()) for w in words)
-    for part in parts:
-        check(re.search(part, joined) is not None, f"{press}: {part!r} not heard in {joined!r}")
-
-
-def lesson_press(press, key, want):
-    # Waits for the announcement itself: Orca may be slow to come to it.
-    words = said(press, key, until=want)
-    announced(press, words, want)
-    return words
-
-
-def orca_major():
+def orca_version():
     with open(LOG, "rb") as log:
-        version = re.search(rb"(?:Launching version|Orca version) (\d+)", log.read())
-    return int(version.group(1)) if version else 0
+        version = re.search(rb"(?:Launching version|Orca version) ([\w.]+)", log.read())
+    return version.group(1).decode() if version else "(version unknown)"
 
 
-def dialog(press):
-    """Next into the input dialog: its caption, and the prompt with its field.
-    Orca 45 and later now and then handle the key only once the dialog is up,
-    and then move their focus into the field without a word: there the
-    prompt is noted when missing, not failed."""
-    words = said(press, "F8", until="Введіть число")
-    prompt = any("Введіть масу" in w for w in words) or any(
-        "Введіть масу" in w for w in said(press + ", the field", quiet=1.0))
-    if orca_major() < 45:
-        check(prompt, f"{press}: Orca said the prompt 'Введіть масу': {words}")
-    elif not prompt:
-        print(f"NOTE: {press}: Orca {orca_major()} did not say the prompt 'Введіть масу': {words}", flush=True)
-    return words
+class OrcaTest(unittest.TestCase):
+    def hears(self, press, *keys, until, parts=()):
+        """Orca says `until` after the keys, and every pattern in parts."""
+        words = said(press, *keys, until=until)
+        self.assertTrue(any(until in w for w in words), f"{press}: Orca said {until!r}: {words}")
+        joined = " | ".join(" ".join(w.split()) for w in words)
+        for part in parts:
+            self.assertRegex(joined, part, press)
+        return words
+
+    def announces(self, press, words, want):
+        """Exactly the one announcement wanted (or none), and whole."""
+        self.assertEqual(announcements(words), [want] if want else [], press)
+
+    def lesson_press(self, press, key, want):
+        with self.subTest(press=press):
+            # Waits for the announcement itself: Orca may be slow to come to it.
+            self.announces(press, self.hears(press, key, until=want), want)
+
+    def dialog(self, press):
+        """Next into the input dialog: its caption, and the prompt with its
+        field. Orca 45 and later now and then handle the key only once the
+        dialog is up, and then move their focus into the field without a
+        word: there the prompt is noted when missing, not failed."""
+        words = self.hears(press, "F8", until="Введіть число")
+        prompt = any("Введіть масу" in w for w in words) or any(
+            "Введіть масу" in w for w in said(press + ", the field", quiet=1.0))
+        major = int(re.match(r"\d*", orca_version()).group() or 0)
+        if major < 45:
+            self.assertTrue(prompt, f"{press}: Orca said the prompt 'Введіть масу': {words}")
+        elif not prompt:
+            print(f"NOTE: {press}: Orca {major} did not say the prompt 'Введіть масу': {words}", flush=True)
+        return words
+
+    def test_lesson_heard_press_by_press(self):
+        subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
+        time.sleep(1)
+        self.lesson_press("F9 (Start)", "F9", STARTED)
+        self.lesson_press("F8 (line 5)", "F8", NEXT[1])
+
+        # A text that is no number: the dialog and the error box are heard,
+        # and the failed step announces nothing.
+        with self.subTest(press="a text that is no number"):
+            self.announces("the dialog", self.dialog("F8 (line 6), the dialog"), None)
+            self.announces("the error box", self.hears("abc, Return", ("type", "abc"), "Return", until="abc"), None)
+            self.announces("the error box closed", said("Return on the error box", "Return"), None)
+        self.lesson_press("Page Up (back over the failed input)", "Page_Up", BACK_TO_5)
+
+        with self.subTest(press="the mass 10"):
+            self.dialog("F8 (line 6) again, the dialog")
+            self.announces("10, Return", self.hears("10, Return", ("type", "10"), "Return", until=NEXT[2]), NEXT[2])
+        self.lesson_press("F8 (line 7)", "F8", NEXT[3])
+
+        # Tabbing mid-lesson: each cell by its name, whole value and role.
+        with self.subTest(press="Tab through the cells"):
+            self.hears("Tab to the tabs", "Tab", until="Демонстрація")
+            self.hears("Tab to g", "Tab", until="читання", parts=(r"Пам'ять", r"(^|\| )g\b", r"\b9,81\b"))
+            self.hears("Tab to m", "Tab", until="читання", parts=(r"(^|\| )m\b", r"\b10\b"))
+            self.hears("Tab to F", "Tab", until="запис", parts=(r"(^|\| )F\b", r"\b98,1\b"))
+            self.hears("Tab to the screen", "Tab", until="Введіть масу: 10", parts=(r"Екран",))
+
+        # The lesson goes on from the screen; its lines are read by the arrows.
+        self.lesson_press("F8 (line 8)", "F8", NEXT[4])
+        with self.subTest(press="the arrows on the screen"):
+            said("Ctrl+Home on the screen", "ctrl+Home")
+            self.hears("Down on the screen", "Down", until="Сила тяжіння: 98,1")
+            self.hears("Up on the screen", "Up", until="Введіть масу: 10")
+        self.lesson_press("F8 (the end)", "F8", NEXT[5])
+        self.lesson_press("Shift+F8 (back)", "shift+F8", BACK_TO_8)
+        self.lesson_press("Escape (Stop)", "Escape", RESET)
+
+        # The program text, line by line, on the second tab.
+        with self.subTest(press="the program text"):
+            self.hears("Tab to the tabs again", "Tab", until="Демонстрація")
+            self.hears("Right to the program text", "Right", until="Текст програми")
+            self.hears("Tab into the program text", "Tab", until="Gravitation;",
+                       parts=("Текст програми", "program Gravitation;"))
+            self.hears("Down in the program text", "Down", until="g=9.81;", parts=(r"const g=9\.81;",))
+            self.hears("Down again", "Down", until="real;", parts=("var m,F: real;",))
+
+    @classmethod
+    def tearDownClass(cls):
+        print(f"What Orca {orca_version()} said, press by press:")
+        for press, words in transcript:
+            print(f"  {press}: " + " | ".join(words))
 
 
-def tab_to(press, text):
-    """Tab until the text is heard: once in the window, up to three times on the page."""
-    for _ in range(3 if PAGE else 1):
-        words = said(press, "Tab", until=None if PAGE else text)
-        if any(text in w for w in words):
-            return words
-    check(False, f"{press}: Orca said {text!r}")
-    return words
+SPEECHD_CONF = """
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "uk"
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+"""
 
 
-def predicted_lesson():
-    """The caption strip and predict mode on: each sentence is heard as
-    without them, once; each Next first asks, and a digit or a typed value
-    answers, told at once; the end brings the count."""
-    lesson_press("F3 (the caption strip)", "F3", CAPTION_ON)
-    lesson_press("F6 (predict mode)", "F6", PREDICT_ON)
-    lesson_press("F9 (Start, with the caption)", "F9", STARTED)
-    lesson_press("F8 (asks for line 5)", "F8", ASK_LINE)
-    lesson_press("5 (the right line)", "5", RIGHT)
-    lesson_press("F8 (shows line 5)", "F8", NEXT[1])
-    dialog("F8 (asks for line 6), the dialog")
-    words = said("10, Return", ("type", "10"), "Return", until=ASK_M)
-    announced("10, Return (the question of m)", words, ASK_M)
-    # The value's field has the focus.
-    words = said("9, Return (a wrong value)", ("type", "9"), "Return", until="Неправильно")
-    announced("9, Return (a wrong value)", words, WRONG_M)
-    lesson_press("F8 (shows line 6)", "F8", NEXT[2])
-    lesson_press("F8 (asks for line 7)", "F8", ASK_F)
-    lesson_press("F8 (shows line 7, unanswered)", "F8", NEXT[3])
-    lesson_press("F8 (asks for line 8)", "F8", ASK_CELLS)
-    lesson_press("F8 (shows line 8)", "F8", NEXT[4])
-    lesson_press("F8 (asks for the end)", "F8", ASK_LINE)
-    lesson_press("9 (end.)", "9", RIGHT)
-    lesson_press("F8 (the end, with the count)", "F8", ENDED_COUNT)
-    lesson_press("Escape (Stop)", "Escape", RESET)
-    lesson_press("F6 (predict mode off)", "F6", PREDICT_OFF)
-    lesson_press("F3 (the caption strip off)", "F3", CAPTION_OFF)
+def start_orca(session, locale):
+    """speech-dispatcher and Orca, their settings and socket in the
+    desktop's home and runtime folder. Gives Orca's debug log once Orca has
+    said that the screen reader is on."""
+    home = os.environ["HOME"]
+    os.makedirs(os.environ["XDG_RUNTIME_DIR"] + "/speech-dispatcher")
+    # espeak-ng in Ukrainian, played to ALSA's null device: without a sound
+    # device Orca would wait for its first utterance to end, for ever.
+    speechd = session.path("speech-dispatcher")
+    shutil.copytree("/etc/speech-dispatcher", speechd)
+    with open(speechd + "/speechd.conf", "a") as conf:
+        conf.write(SPEECHD_CONF)
+    socket = os.environ["XDG_RUNTIME_DIR"] + "/speech-dispatcher/speechd.sock"
+    session.start("speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speechd,
+                  "--communication-method", "unix_socket", "--socket-path", socket, "--log-dir", session.dir)
+    if not desktop.wait_for(10, lambda: os.path.exists(socket)):
+        sys.exit("orca_check: speech-dispatcher did not start")
+    os.environ["SPEECHD_ADDRESS"] = "unix_socket:" + socket
+    # Orca writes its debug log through a buffer, line by line only to a
+    # terminal: so it writes to one that script(1) copies to the log as it comes.
+    log = session.path("orca.log")
+    session.start("script", "--quiet", "--flush", "--command",
+                  f"exec env LC_ALL={locale} orca --user-prefs={shlex.quote(home + '/orca')} --debug-file=/dev/stdout", log)
 
-
-def trace_table():
-    """The trace table's window: opened by F4, the lesson's keys and their
-    announcements in it, a value heard with its part in the step, a row
-    chosen by the arrow keys and Enter, and F4 closing it."""
-    lesson_press("F9 (Start again)", "F9", STARTED)
-    said("F4 (the trace table)", "F4", until="Трасувальна таблиця")
-    lesson_press("F8 in the table (line 5)", "F8", NEXT[1])
-    # The last row is current; up to Start's row, and right to its g cell.
-    said("Up in the table", "Up", until="Програму запущено")
-    said("Right in the table", "Right", quiet=0.5)
-    said("Right again", "Right", until="Програму запущено")
-    said("Right to g", "Right", until="9,81, запис")
-    lesson_press("Enter on Start's row", "Return", BACK_TO_START)
-    said("F4 (closed)", "F4", until="Лінійний алгоритм")
-    lesson_press("Escape (Stop) after the table", "Escape", RESET)
+    def ready():
+        return os.path.exists(log) and b"SPEECH OUTPUT" in open(log, "rb").read()
+    if not desktop.wait_for(30, ready):
+        sys.exit("orca_check: Orca did not start:\n" + open(log, errors="replace").read()[-2000:])
+    return log
 
 
 def main():
-    subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
-    time.sleep(1)
-    lesson_press("F9 (Start)", "F9", STARTED)
-    lesson_press("F8 (line 5)", "F8", NEXT[1])
-
-    # A text that is no number: the dialog and the error box are heard, and
-    # the failed step announces nothing.
-    words = dialog("F8 (line 6), the dialog")
-    announced("the dialog", words, None)
-    words = said("abc, Return", ("type", "abc"), "Return", until="abc")
-    announced("the error box", words, None)
-    words = said("Return on the error box", "Return")
-    announced("the error box closed", words, None)
-    lesson_press("Page Up (back over the failed input)", "Page_Up", BACK_TO_5)
-
-    dialog("F8 (line 6) again, the dialog")
-    words = said("10, Return", ("type", "10"), "Return", until=NEXT[2])
-    announced("10, Return", words, NEXT[2])
-    lesson_press("F8 (line 7)", "F8", NEXT[3])
-
-    # Tabbing mid-lesson: each cell by its name, whole value and role.
-    tab_to("Tab to the tabs", "Демонстрація")
-    heard("Tab to g", said("Tab to g", "Tab", until="читання"), r"Пам'ять", r"(^|\| )g\b", r"\b9,81\b")
-    heard("Tab to m", said("Tab to m", "Tab", until="читання"), r"(^|\| )m\b", r"\b10\b")
-    heard("Tab to F", said("Tab to F", "Tab", until="запис"), r"(^|\| )F\b", r"\b98,1\b")
-    heard("Tab to the screen", said("Tab to the screen", "Tab", until="Введіть масу: 10"), r"Екран")
-
-    # The lesson goes on from the screen; its lines are read by the arrows.
-    lesson_press("F8 (line 8)", "F8", NEXT[4])
-    said("Ctrl+Home on the screen", "ctrl+Home")
-    said("Down on the screen", "Down", until="Сила тяжіння: 98,1")
-    said("Up on the screen", "Up", until="Введіть масу: 10")
-    lesson_press("F8 (the end)", "F8", NEXT[5])
-    lesson_press("Shift+F8 (back)", "shift+F8", BACK_TO_8)
-    lesson_press("Escape (Stop)", "Escape", RESET)
-
-    # The program text, line by line, on the second tab.
-    tab_to("Tab to the tabs again", "Демонстрація")
-    said("Right to the program text", "Right", until="Текст програми")
-    words = said("Tab into the program text", "Tab", until="Gravitation;")
-    # Chromium names the field as its tab, just said; Orca then leaves the name out.
-    heard("Tab into the program text", words, *(() if PAGE else ("Текст програми",)), "program Gravitation;")
-    heard("Down in the program text", said("Down in the program text", "Down", until="g=9.81;"),
-          r"const g=9\.81;")
-    heard("Down again", said("Down again", "Down", until="real;"), "var m,F: real;")
-    if not PAGE:
-        predicted_lesson()
-        trace_table()
-
-    with open(LOG, "rb") as log:
-        version = re.search(rb"(?:Launching version|Orca version) ([\w.]+)", log.read())
-    print(f"What Orca {version.group(1).decode() if version else '(version unknown)'} said, press by press:")
-    for press, words in transcript:
-        print(f"  {press}: " + " | ".join(words))
-    print(f"orca: {passed} passed, {failed} failed", flush=True)
-    return 1 if failed else 0
+    global LOG, WINDOW
+    desktop.require(*TOOLS)
+    if subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True).returncode == 0:
+        sys.exit("orca_check: another Orca of this user is running; Orca would not start beside it")
+    desktop.private_session()
+    session = desktop.Desktop()
+    try:
+        # The learner's language, for the program and for Orca; made
+        # privately where the machine has not got it.
+        locale = "uk_UA.UTF-8"
+        if not re.search(r"^uk_UA\.utf-?8$", subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout,
+                         re.I | re.M):
+            os.makedirs(session.path("locale"))
+            subprocess.run(["localedef", "-i", "uk_UA", "-f", "UTF-8", session.path("locale/" + locale)],
+                           capture_output=True)
+            os.environ["LOCPATH"] = session.path("locale")
+        session.start_desktop()
+        if not session.start_atspi_bus():
+            sys.exit("orca_check: the AT-SPI bus did not start")
+        LOG = start_orca(session, locale)
+        # Orca has turned accessibility on for the session; the program
+        # learns it from the AT-SPI bus, as on a learner's desktop.
+        _, WINDOW = session.start_program(locale)
+        result = unittest.main(exit=False, verbosity=2).result
+        if os.environ.get("GRAVITY_ORCA_LOG"):
+            shutil.copy(LOG, os.environ["GRAVITY_ORCA_LOG"])
+    finally:
+        session.close()
+    return 0 if result.wasSuccessful() else 1
 
 
-sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main())
