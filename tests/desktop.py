@@ -39,7 +39,13 @@ def private_session():
     of its own, unless it is inside one already."""
     if os.environ.get("GRAVITY_A11Y_SESSION"):
         return
-    os.environ["GRAVITY_A11Y_SESSION"] = "1"
+    # A folder for the session, and in it a home of its own for what the
+    # programs keep there (dconf, which D-Bus starts, openbox, Orca).
+    folder = tempfile.mkdtemp()
+    home = folder + "/home"
+    os.makedirs(home)
+    os.environ.update(GRAVITY_A11Y_SESSION=folder, HOME=home, XDG_CONFIG_HOME=home + "/.config",
+                      XDG_DATA_HOME=home + "/.local/share", XDG_CACHE_HOME=home + "/.cache")
     ns = ["unshare", "--pid", "--kill-child", "--mount-proc"] + ([] if os.getuid() == 0 else ["--map-current-user"])
     # In a chroot only root may make one; a user there, as in autopkgtest's
     # testbed, relies on its maker (autopkgtest runs each test in its own).
@@ -61,19 +67,16 @@ def wait_for(seconds, ready):
 
 
 class Desktop:
-    """The display, its window manager and the AT-SPI bus, ended by close()."""
+    """The display, its window manager and the AT-SPI bus in the private
+    session's folder, ended by close(), which removes the folder."""
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp()
+        self.dir = os.environ["GRAVITY_A11Y_SESSION"]
         self.processes = []
         # A runtime folder of its own, for the bus's socket: two launchers
-        # on one path remove each other's socket as they end. A home of its
-        # own, for what the programs keep there (dconf, openbox, Orca).
-        home = self.path("home")
-        os.environ.update(XDG_RUNTIME_DIR=self.path("run"), HOME=home, XDG_CONFIG_HOME=home + "/.config",
-                          XDG_DATA_HOME=home + "/.local/share", XDG_CACHE_HOME=home + "/.cache")
+        # on one path remove each other's socket as they end.
+        os.environ["XDG_RUNTIME_DIR"] = self.path("run")
         os.makedirs(self.path("run"), mode=0o700)
-        os.makedirs(home)
 
     def path(self, name):
         return os.path.join(self.dir, name)
