@@ -240,6 +240,7 @@ class AtspiTest(unittest.TestCase):
 def main():
     global PID, WINDOW
     desktop.require(*desktop.TOOLS)
+    command = desktop.program()
     if importlib.util.find_spec("pyatspi") is None:
         desktop.skip("missing python3-pyatspi")
     desktop.private_session()
@@ -250,7 +251,7 @@ def main():
             desktop.skip("the AT-SPI bus did not start (at-spi-bus-launcher gave no address)")
         # Without a desktop that turns accessibility on, Qt must be told to.
         os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        program, WINDOW = session.start_program()
+        program, WINDOW = session.start_program(command)
         PID = program.pid
         result = unittest.main(exit=False, verbosity=2, warnings="ignore").result
     finally:

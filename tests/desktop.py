@@ -26,12 +26,17 @@ def skip(reason):
 
 
 def require(*tools):
-    """Skips unless every tool (a command, or a path) and GRAVITY_BIN is there."""
+    """Skips unless every tool (a command, or a path) is there."""
     missing = [t for t in tools if not (os.access(t, os.X_OK) if t.startswith("/") else shutil.which(t))]
     if missing:
         skip("missing " + ", ".join(missing))
+
+
+def program():
+    """The command that starts GRAVITY_BIN; skips without one."""
     if not os.access(os.environ.get("GRAVITY_BIN", ""), os.X_OK):
         skip("GRAVITY_BIN names no program")
+    return [os.environ["GRAVITY_BIN"]]
 
 
 def private_session():
@@ -118,11 +123,11 @@ class Desktop:
                                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"], capture_output=True, text=True)
         return reply.stdout.strip() or None
 
-    def start_program(self, locale="uk_UA.UTF-8"):
-        """GRAVITY_BIN in a Ukrainian classroom's regional settings; gives its
-        process and its window, activated."""
+    def start_program(self, command, locale="uk_UA.UTF-8", **env):
+        """The command in a Ukrainian classroom's regional settings; gives
+        its process and its window, activated."""
         log = open(self.path("app.log"), "w")
-        program = self.start(os.environ["GRAVITY_BIN"], env={**os.environ, "LC_ALL": locale}, stderr=log)
+        program = self.start(*command, env={**os.environ, "LC_ALL": locale, **env}, stderr=log)
         found = subprocess.run(["timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                 str(program.pid), "--name", "."], capture_output=True, text=True)
         windows = found.stdout.split()

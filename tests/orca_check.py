@@ -12,6 +12,10 @@ program's own wording of them. Run by CTest (label orca) and by autopkgtest
 against the installed program; skips without its tools. GRAVITY_ORCA_LOG
 keeps Orca's whole debug log. Orca will not start beside another Orca of
 the same user, so neither may this check.
+
+With GRAVITY_ORCA_PAGE=FILE the page (the single file) is read instead, in
+Chromium: there the announcements come from a live region, and the Tab key
+may pass the browser's own stops on its way round to the tabs.
 """
 
 import os
@@ -27,6 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
 LOG, WINDOW = None, None
+PAGE = os.environ.get("GRAVITY_ORCA_PAGE")
 TOOLS = desktop.TOOLS + ["orca", "speech-dispatcher", "espeak-ng", "script", "localedef", "pgrep",
                          "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"]
 
@@ -145,6 +150,14 @@ class OrcaTest(unittest.TestCase):
             print(f"NOTE: {press}: Orca {major} did not say the prompt 'Введіть масу': {words}", flush=True)
         return words
 
+    def tab_to(self, press, text):
+        """Tab until the text is heard: once in the window, up to three times on the page."""
+        for _ in range(3 if PAGE else 1):
+            words = said(press, "Tab", until=None if PAGE else text)
+            if any(text in w for w in words):
+                return
+        self.fail(f"{press}: Orca said {text!r}: {words}")
+
     def test_lesson_heard_press_by_press(self):
         subprocess.run(["xdotool", "windowactivate", "--sync", WINDOW], check=False, timeout=5)
         time.sleep(1)
@@ -166,7 +179,7 @@ class OrcaTest(unittest.TestCase):
 
         # Tabbing mid-lesson: each cell by its name, whole value and role.
         with self.subTest(press="Tab through the cells"):
-            self.hears("Tab to the tabs", "Tab", until="Демонстрація")
+            self.tab_to("Tab to the tabs", "Демонстрація")
             self.hears("Tab to g", "Tab", until="читання", parts=(r"Пам'ять", r"(^|\| )g\b", r"\b9,81\b"))
             self.hears("Tab to m", "Tab", until="читання", parts=(r"(^|\| )m\b", r"\b10\b"))
             self.hears("Tab to F", "Tab", until="запис", parts=(r"(^|\| )F\b", r"\b98,1\b"))
@@ -184,10 +197,11 @@ class OrcaTest(unittest.TestCase):
 
         # The program text, line by line, on the second tab.
         with self.subTest(press="the program text"):
-            self.hears("Tab to the tabs again", "Tab", until="Демонстрація")
+            self.tab_to("Tab to the tabs again", "Демонстрація")
             self.hears("Right to the program text", "Right", until="Текст програми")
+            # Chromium names the field as its tab, just said; Orca then leaves the name out.
             self.hears("Tab into the program text", "Tab", until="Gravitation;",
-                       parts=("Текст програми", "program Gravitation;"))
+                       parts=(() if PAGE else ("Текст програми",)) + ("program Gravitation;",))
             self.hears("Down in the program text", "Down", until="g=9.81;", parts=(r"const g=9\.81;",))
             self.hears("Down again", "Down", until="real;", parts=("var m,F: real;",))
 
@@ -238,12 +252,27 @@ def start_orca(session, locale):
     return log
 
 
+def page_command():
+    """A window of the page alone (--app), in Ukrainian; its accessibility on
+    from the start, as a screen reader's user has it. Root's browser runs
+    without its sandbox, which it would otherwise refuse, and without the
+    bar that warns of it (--test-type), which would take a Tab stop."""
+    command = ["chromium", "--user-data-dir=" + os.environ["HOME"] + "/chromium", "--no-first-run", "--disable-gpu",
+               "--disable-quic", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--accept-lang=uk", "--force-renderer-accessibility", "--window-size=820,560",
+               "--app=file://" + os.path.abspath(PAGE)]
+    return command + (["--no-sandbox", "--test-type"] if os.getuid() == 0 else [])
+
+
 def main():
     global LOG, WINDOW
-    desktop.require(*TOOLS)
+    desktop.require(*TOOLS, *(["chromium"] if PAGE else []))
+    if not PAGE:
+        desktop.program()  # skips without it
     if subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True).returncode == 0:
         sys.exit("orca_check: another Orca of this user is running; Orca would not start beside it")
     desktop.private_session()
+    command = page_command() if PAGE else desktop.program()
     session = desktop.Desktop()
     try:
         # The learner's language, for the program and for Orca; made
@@ -261,7 +290,7 @@ def main():
         LOG = start_orca(session, locale)
         # Orca has turned accessibility on for the session; the program
         # learns it from the AT-SPI bus, as on a learner's desktop.
-        _, WINDOW = session.start_program(locale)
+        _, WINDOW = session.start_program(command, locale, **({"LANGUAGE": "uk"} if PAGE else {}))
         result = unittest.main(exit=False, verbosity=2).result
         if os.environ.get("GRAVITY_ORCA_LOG"):
             shutil.copy(LOG, os.environ["GRAVITY_ORCA_LOG"])
