@@ -203,11 +203,8 @@ class AtspiTest(unittest.TestCase):
                 self.assertIsNotNone(button)
                 for k in named:
                     self.assertIn(k, button.description)
-        # Among those on screen: a hidden panel's field takes its name from
-        # its label only once the panel shows a question.
-        unnamed = [n.parent.name if n.parent else None for n in nodes
-                   if n.getRole() == pyatspi.ROLE_TEXT and not n.name and n.getState().contains(pyatspi.STATE_SHOWING)]
-        self.assertEqual(unnamed, [], "no text field on screen without a name (the names of their parents)")
+        unnamed = [n.parent.name if n.parent else None for n in nodes if n.getRole() == pyatspi.ROLE_TEXT and not n.name]
+        self.assertEqual(unnamed, [], "no text field without a name (the names of their parents)")
 
     def test_lesson_by_keys(self):
         """Every change of a cell's or the screen's text, and of a control's

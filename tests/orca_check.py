@@ -51,7 +51,21 @@ NEXT = {
 BACK_TO_5 = "Крок назад. " + LINE5
 BACK_TO_8 = "Крок назад. " + LINE8
 RESET = "Урок скинуто"
-ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, RESET, *NEXT.values()}
+# With the caption strip and predict mode on: the switches, the questions
+# and the verdicts.
+CAPTION_ON, CAPTION_OFF = "Підпис кроку ввімкнено", "Підпис кроку вимкнено"
+PREDICT_ON = "Передбач: увімкнено. Кожен крок спершу питає, тоді показує"
+PREDICT_OFF = "Передбач: вимкнено"
+ASK_LINE = "Передбач: який рядок виконається наступним?"
+ASK_M = "Передбач: яке значення отримає m у рядку 6?"
+ASK_F = "Передбач: яке значення отримає F у рядку 7?"
+ASK_CELLS = "Передбач: які комірки рядок 8 прочитає, а які запише?"
+RIGHT = "Правильно"
+WRONG_M = ("Неправильно. " + NEXT[2] +
+           ". ReadLn(m) записує в m введене число, а комірка показує його щонайбільше з трьома знаками після коми")
+ENDED_COUNT = NEXT[5] + ". Правильних відповідей: 2 з 3"
+ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, RESET, *NEXT.values(), CAPTION_ON, CAPTION_OFF, PREDICT_ON,
+                 PREDICT_OFF, ASK_LINE, ASK_M, ASK_F, ASK_CELLS, RIGHT, WRONG_M, ENDED_COUNT}
 PREFIX = "сповіщення "  # how Orca presents a notification
 
 transcript = []  # (press, what Orca said)
@@ -204,6 +218,38 @@ class OrcaTest(unittest.TestCase):
                        parts=(() if PAGE else ("Текст програми",)) + ("program Gravitation;",))
             self.hears("Down in the program text", "Down", until="g=9.81;", parts=(r"const g=9\.81;",))
             self.hears("Down again", "Down", until="real;", parts=("var m,F: real;",))
+
+    def test_predicted_lesson_heard(self):
+        """The caption strip and predict mode on (after the lesson above):
+        each sentence is heard as without them, once; each Next first asks,
+        and a digit or a typed value answers, told at once; the end brings
+        the count."""
+        if PAGE:
+            self.skipTest("the page has neither the caption strip nor predict mode")
+        self.lesson_press("F3 (the caption strip)", "F3", CAPTION_ON)
+        self.lesson_press("F6 (predict mode)", "F6", PREDICT_ON)
+        self.lesson_press("F9 (Start, with the caption)", "F9", STARTED)
+        self.lesson_press("F8 (asks for line 5)", "F8", ASK_LINE)
+        self.lesson_press("5 (the right line)", "5", RIGHT)
+        self.lesson_press("F8 (shows line 5)", "F8", NEXT[1])
+        with self.subTest(press="the mass 10, then a wrong value of m"):
+            self.dialog("F8 (asks for line 6), the dialog")
+            self.announces("10, Return (the question of m)",
+                           self.hears("10, Return", ("type", "10"), "Return", until=ASK_M), ASK_M)
+            # The value's field has the focus.
+            self.announces("9, Return (a wrong value)",
+                           self.hears("9, Return", ("type", "9"), "Return", until="Неправильно"), WRONG_M)
+        self.lesson_press("F8 (shows line 6)", "F8", NEXT[2])
+        self.lesson_press("F8 (asks for line 7)", "F8", ASK_F)
+        self.lesson_press("F8 (shows line 7, unanswered)", "F8", NEXT[3])
+        self.lesson_press("F8 (asks for line 8)", "F8", ASK_CELLS)
+        self.lesson_press("F8 (shows line 8)", "F8", NEXT[4])
+        self.lesson_press("F8 (asks for the end)", "F8", ASK_LINE)
+        self.lesson_press("9 (end.)", "9", RIGHT)
+        self.lesson_press("F8 (the end, with the count)", "F8", ENDED_COUNT)
+        self.lesson_press("Escape (Stop)", "Escape", RESET)
+        self.lesson_press("F6 (predict mode off)", "F6", PREDICT_OFF)
+        self.lesson_press("F3 (the caption strip off)", "F3", CAPTION_OFF)
 
     @classmethod
     def tearDownClass(cls):
