@@ -5,7 +5,8 @@ the screen reader Debian ships, speaking through speech-dispatcher and
 espeak-ng to ALSA's null device. Drives a whole lesson by keys (xdotool): a
 bad input and a step back over it, the mass 10, tabbing through the cells
 mid-lesson, reading the screen and the program text with the arrow keys, a
-step back and Stop. After each press it waits until Orca has fallen silent,
+step back and Stop; then with the caption strip and predict mode on, and
+the trace table's window (neither on the page). After each press it waits until Orca has fallen silent,
 takes what Orca said from the "SPEECH OUTPUT" lines of its debug log, and
 checks it. The announcements are written out here in full, apart from the
 program's own wording of them. Run by CTest (label orca) and by autopkgtest
@@ -50,6 +51,7 @@ NEXT = {
 }
 BACK_TO_5 = "Крок назад. " + LINE5
 BACK_TO_8 = "Крок назад. " + LINE8
+BACK_TO_START = "Крок назад. Програму запущено, жоден рядок ще не виконано"
 RESET = "Урок скинуто"
 # With the caption strip and predict mode on: the switches, the questions
 # and the verdicts.
@@ -64,7 +66,7 @@ RIGHT = "Правильно"
 WRONG_M = ("Неправильно. " + NEXT[2] +
            ". ReadLn(m) записує в m введене число, а комірка показує його щонайбільше з трьома знаками після коми")
 ENDED_COUNT = NEXT[5] + ". Правильних відповідей: 2 з 3"
-ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, RESET, *NEXT.values(), CAPTION_ON, CAPTION_OFF, PREDICT_ON,
+ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, BACK_TO_START, RESET, *NEXT.values(), CAPTION_ON, CAPTION_OFF, PREDICT_ON,
                  PREDICT_OFF, ASK_LINE, ASK_M, ASK_F, ASK_CELLS, RIGHT, WRONG_M, ENDED_COUNT}
 PREFIX = "сповіщення "  # how Orca presents a notification
 
@@ -250,6 +252,28 @@ class OrcaTest(unittest.TestCase):
         self.lesson_press("Escape (Stop)", "Escape", RESET)
         self.lesson_press("F6 (predict mode off)", "F6", PREDICT_OFF)
         self.lesson_press("F3 (the caption strip off)", "F3", CAPTION_OFF)
+
+    def test_trace_table_heard(self):
+        """The trace table's window (after the lessons above): opened by F4,
+        the lesson's keys and their announcements in it, a value heard with
+        its part in the step, a row chosen by the arrow keys and Enter, and
+        F4 closing it."""
+        if PAGE:
+            self.skipTest("the page has no trace table")
+        self.lesson_press("F9 (Start again)", "F9", STARTED)
+        with self.subTest(press="F4 (the trace table)"):
+            self.hears("F4 (the trace table)", "F4", until="Трасувальна таблиця")
+        self.lesson_press("F8 in the table (line 5)", "F8", NEXT[1])
+        with self.subTest(press="the arrows in the table"):
+            # The last row is current; up to Start's row, and right to its g cell.
+            self.hears("Up in the table", "Up", until="Програму запущено")
+            said("Right in the table", "Right", quiet=0.5)
+            self.hears("Right again", "Right", until="Програму запущено")
+            self.hears("Right to g", "Right", until="9,81, запис")
+        self.lesson_press("Enter on Start's row", "Return", BACK_TO_START)
+        with self.subTest(press="F4 (closed)"):
+            self.hears("F4 (closed)", "F4", until="Лінійний алгоритм")
+        self.lesson_press("Escape (Stop) after the table", "Escape", RESET)
 
     @classmethod
     def tearDownClass(cls):
