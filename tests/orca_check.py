@@ -340,7 +340,7 @@ def main():
     if not PAGE:
         desktop.program()  # skips without it
     if subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True).returncode == 0:
-        sys.exit("orca_check: another Orca of this user is running; Orca would not start beside it")
+        desktop.skip("another Orca of this user is running, and Orca would not start beside it")
     desktop.private_session()
     command = page_command() if PAGE else desktop.program()
     session = desktop.Desktop()
