@@ -1,6 +1,9 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstring>
+
+#include <QByteArray>
 
 #include "form1.h"
 #include "shell.h"
@@ -23,6 +26,9 @@ int main(int argc, char** argv) {
     std::fputs("gravity: no display to show the window on (DISPLAY is not set)\n", stderr);
     return 1;
   }
+  // Enlarged 1.5 times, for a projector: what the Linux menu entry's action
+  // sets in the environment, which a Windows shortcut cannot.
+  if (argc > 1 && std::strcmp(argv[1], "--projector") == 0) qputenv("QT_SCALE_FACTOR", "1.5");
   Application application(argc, argv);
   TheTraceView.open = HasOption(argc, argv, "--trace");
   SwitchOn(argc, argv);

@@ -9,7 +9,8 @@
 # STAGE/PREFIX once; PREFIX is a folder of CACHE_ROOT named after the source
 # packages' Debian versions and SUFFIX (the compiler's version, a hash of
 # the build's configuration), so that a change in any of them builds a new
-# folder, and a finished folder is used as it is. DIR_VAR is set to it.
+# folder, and a finished folder is used as it is. DIR_VAR is set to it; its
+# source/ keeps the source packages.
 
 # apt-get/apt-cache with the private configuration under DIR.
 sources_apt() {
@@ -82,6 +83,11 @@ sources_cached() {
   (cd "$work/src" && sources_apt "$work/apt" apt-get source -q "$@" >"$work/source.log" 2>&1) ||
     { tail -n 20 "$work/source.log" >&2; rm -rf "$work"; return 1; }
   "$build" "$work/src" "$dir" "$stage" || { echo "sources: building the libraries failed (in $work)" >&2; return 1; }
+  # The source packages as fetched (.dsc and its files), for a release to
+  # offer with what it ships.
+  mkdir -p "$stage$dir/source"
+  find "$work/src" -maxdepth 1 -type f \( -name '*.dsc' -o -name '*.tar.*' -o -name '*.diff.gz' \) \
+    -exec cp {} "$stage$dir/source/" \;
   rm -rf "$dir"
   mv "$stage$dir" "$dir"
   touch "$dir/.complete"

@@ -5,12 +5,12 @@
 #
 #   source scripts/common.sh; source scripts/windows.sh
 #   ensure_packages "${windows_packages[@]}"
-#   windows_deps                  # sets $windows_deps, building it if missing
+#   windows_deps                  # sets $windows_deps, building what is missing
 #
-# Everything is built once into a folder of $GRAVITY_WINDOWS_CACHE (by default
-# /var/cache/gravity-windows) named after the source packages', the
-# compiler's and the host Qt's Debian versions and a hash of the build's
-# configuration.
+# Each library (Qt; GMP and MPFR; GoogleTest) is built once into a folder of
+# its own in $GRAVITY_WINDOWS_CACHE (by default /var/cache/gravity-windows),
+# named after its source packages', the compiler's (and for Qt the host Qt's)
+# Debian versions and a hash of its build's configuration.
 
 source "$root/scripts/sources.sh"
 
@@ -24,28 +24,40 @@ windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev m4 autoco
                   fonts-dejavu-core fonts-wine zip xvfb openbox xdotool xclip imagemagick python3
                   qt6-translations-l10n)
 
-windows_sources=(qt6-base gmp mpfr4 googletest)
-
 windows_jobs() { sources_jobs; }
 
-# Builds GMP and MPFR as static libraries (linked into the program) into PREFIX,
-# staged under DESTDIR; the output goes to a log, shown when a step fails.
+# windows_licences SRC PKG DEST PREFIX FILE...: the source package's Debian
+# copyright file and the upstream licence FILEs, into PREFIX/licenses/PKG.
+windows_licences() {
+  local src=$1 pkg=$2 dir=$3$4/licenses/$2 f
+  shift 4
+  mkdir -p "$dir"
+  cp "$src"/$pkg-*/debian/copyright "$dir/" || return 1
+  for f; do cp "$src"/$pkg-*/"$f" "$dir/" || return 1; done
+}
+
+# Builds GMP and MPFR as DLLs, which anyone may replace (as Debian links
+# them), into PREFIX, staged under DESTDIR; the output goes to a log, shown
+# when a step fails. Both are C: given a C++ compiler that it does not test,
+# GMP's libtool would take it for Microsoft's and name the DLL wrongly.
 windows_build_gmp_mpfr() {
   local src=$1 prefix=$2 dest=$3 host=x86_64-w64-mingw32 log=$1/numbers-libraries.log
-  local cc=(CC=$host-gcc-posix CXX=$host-g++-posix)
+  local cc=CC=$host-gcc-posix
   {
     # Debian's GMP source has no manual, and ships no generated configure.
     (cd "$src"/gmp-* &&
       sed -i 's/^\(SUBDIRS = .*\) doc\b/\1/' Makefile.am &&
       autoreconf -fi &&
-      ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared "${cc[@]}" &&
+      ./configure --host=$host --prefix="$prefix" --disable-static --enable-shared "$cc" &&
       make -j"$(windows_jobs)" && make install DESTDIR="$dest") &&
     # MPFR is configured against the GMP just staged.
     (cd "$src"/mpfr4-* &&
-      ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared \
-        --with-gmp-include="$dest$prefix/include" --with-gmp-lib="$dest$prefix/lib" "${cc[@]}" &&
+      ./configure --host=$host --prefix="$prefix" --disable-static --enable-shared \
+        --with-gmp-include="$dest$prefix/include" --with-gmp-lib="$dest$prefix/lib" "$cc" &&
       make -j"$(windows_jobs)" && make install DESTDIR="$dest")
   } >"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
+  windows_licences "$src" gmp "$dest" "$prefix" COPYING COPYING.LESSERv3 COPYINGv2 COPYINGv3 &&
+    windows_licences "$src" mpfr4 "$dest" "$prefix" COPYING COPYING.LESSER
 }
 
 windows_build_cmake() {
@@ -76,7 +88,10 @@ windows_build_qt() {
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
     -DFEATURE_freetype=ON -DFEATURE_harfbuzz=ON \
-    "${windows_qt_unused[@]}"
+    "${windows_qt_unused[@]}" &&
+    windows_licences "$1" qt6-base "$3" "$2" LICENSES/LGPL-3.0-only.txt LICENSES/GPL-2.0-only.txt \
+      LICENSES/GPL-3.0-only.txt LICENSES/Qt-GPL-exception-1.0.txt &&
+    python3 "$root/scripts/qt-attributions" "$1"/qt6-base-* "$1/qt-build" "$3$2/licenses/qt6-base"
 }
 
 # What neither the program nor its tests use, left out of Qt to shorten its
@@ -111,6 +126,7 @@ windows_qt_unused=(
   -DFEATURE_hijricalendar=OFF
 )
 
+# GoogleTest is linked into the tests only, never shipped.
 windows_build_gtest() {
   windows_build_cmake "$1"/googletest-* "$1/gtest-build" "$2" "$3" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
@@ -123,39 +139,55 @@ windows_host_qt() {
   echo "${v#*:}"
 }
 
-# A short hash of how the libraries are built: the build functions and their
-# options (bash prints them without comments) and the toolchain file, so that
-# a changed configuration builds a new folder instead of using an old one.
-windows_build_hash() {
-  { declare -f windows_build_gmp_mpfr windows_build_cmake windows_build_qt windows_build_gtest
-    printf '%s\n' "${windows_qt_unused[@]}"
-    grep -v '^[[:space:]]*#' "$root/cmake/mingw64.cmake"
-  } | sha256sum | cut -c1-8
+# A short hash of how a library is built: the functions and values named
+# (bash prints the functions without comments), so that a changed
+# configuration builds a new folder instead of using an old one.
+windows_hash() {
+  { declare -f "$@"; declare -p "$@"; } 2>/dev/null | sha256sum | cut -c1-8
 }
 
-windows_build_all() {
-  windows_build_gmp_mpfr "$@" && windows_build_gtest "$@" && windows_build_qt "$@"
-}
-
-# windows_deps: sets windows_deps to the folder with the libraries, fetching
-# and building them first if the cache has no folder for these versions.
+# windows_deps: the libraries, each in its own folder of the cache (so that a
+# change to one builds that one alone), fetched and built first where
+# missing. Sets windows_qt, windows_numbers and windows_gtest to the folders,
+# and windows_deps to their list, as the mingw64 preset reads it.
 windows_deps() {
-  local gcc
+  local gcc toolchain
   gcc=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix) || return 1
-  sources_cached windows_deps "$windows_cache_root" \
-    "mingw-w64-gcc-${gcc#*:}_host-qt-$(windows_host_qt)_$(windows_build_hash)" windows_build_all "${windows_sources[@]}"
+  gcc=mingw-w64-gcc-${gcc#*:}
+  toolchain=$(grep -v '^[[:space:]]*#' "$root/cmake/mingw64.cmake" | sed '/^if(GRAVITY_WINDOWS_DEPS)/,$d' | sha256sum | cut -c1-8)
+  sources_cached windows_numbers "$windows_cache_root" "${gcc}_$(windows_hash windows_licences windows_build_gmp_mpfr)" \
+    windows_build_gmp_mpfr gmp mpfr4 &&
+    sources_cached windows_gtest "$windows_cache_root" \
+      "${gcc}_$(windows_hash windows_build_cmake windows_build_gtest)$toolchain" windows_build_gtest googletest &&
+    sources_cached windows_qt "$windows_cache_root" "${gcc}_host-qt-$(windows_host_qt)_$(windows_hash \
+      windows_licences windows_build_cmake windows_build_qt windows_qt_unused)$toolchain" windows_build_qt qt6-base ||
+    return 1
+  windows_deps=$windows_qt:$windows_numbers:$windows_gtest
+}
+
+# The source packages of what the folder takes from the machine's packages:
+# MinGW-w64's runtime, GCC's (Debian's gcc-mingw-w64 builds it from the
+# source of gcc-N) and Qt's translations; fetched only, for the sources tar.
+# Sets windows_toolchain to their folder.
+windows_fetch() { mkdir -p "$3$2"; }
+windows_toolchain_sources() {
+  local gcc
+  gcc=$(x86_64-w64-mingw32-gcc-posix -dumpversion) || return 1
+  gcc=gcc-${gcc%%[.-]*}
+  sources_cached windows_toolchain "$windows_cache_root" fetched windows_fetch "$gcc" mingw-w64 qt6-translations
 }
 
 # The build tree of the mingw64 preset, and its Wine prefix.
 windows_build=$root/build/mingw64
 
-# A build tree configured against another folder of libraries would keep
-# that folder's Qt (find_package caches where it found it): such a tree is
-# configured afresh.
+# A build tree configured against other folders of libraries would keep
+# theirs (find_package and pkg-config cache where they found them): such a
+# tree is configured afresh.
 windows_fresh_tree() {
   local cache=$windows_build/CMakeCache.txt
   [ -f "$cache" ] || return 0
-  grep -qxF "Qt6_DIR:PATH=$windows_deps/lib/cmake/Qt6" "$cache" || rm -rf "$cache" "$windows_build/CMakeFiles"
+  [ "$(sed -n 's/^GRAVITY_WINDOWS_DEPS:[A-Z]*=//p' "$cache")" = "$windows_deps" ] ||
+    rm -rf "$cache" "$windows_build/CMakeFiles"
 }
 
 # Configures and builds the mingw64 preset (only some targets, if named), with
@@ -177,25 +209,6 @@ windows_test() {
   (cd "$root" && cmake --workflow --preset mingw64) || rc=$?
   "$root/scripts/wine-run" --stop "$windows_build/wine"
   return $rc
-}
-
-# windows_folder DIR: the redistributable folder, everything the program
-# needs to run on Windows and nothing else: the executable (GMP and MPFR are
-# linked in), Qt's three DLLs, its Windows platform plugin and its
-# translations, and MinGW's C++, GCC and thread runtimes.
-windows_folder() {
-  local dir=$1 gcc_dir
-  gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-  rm -rf "$dir"
-  mkdir -p "$dir/platforms"
-  cp "$windows_build/app/gravity.exe" "$dir/"
-  cp "$windows_deps"/bin/Qt6{Core,Gui,Widgets}.dll "$dir/"
-  cp "$windows_deps/plugins/platforms/qwindows.dll" "$dir/platforms/"
-  cp -r "$windows_build/app/translations" "$dir/"
-  cp "$gcc_dir/libstdc++-6.dll" "$gcc_dir/libgcc_s_seh-1.dll" /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$dir/"
-  # The licence asks to travel with every copy; Windows opens .txt files.
-  sed 's/$/\r/' "$root/LICENSE" >"$dir/LICENSE.txt"
-  x86_64-w64-mingw32-strip --strip-unneeded "$dir"/*.exe "$dir"/*.dll "$dir"/platforms/*.dll
 }
 
 # --- the real window under Wine, on the display of scripts/xsession.sh ------

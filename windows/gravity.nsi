@@ -1,31 +1,45 @@
-; The Windows installer: per machine, into Program Files, with a Start-menu
-; entry and an uninstaller that Add/Remove Programs lists. /S installs and
-; uninstalls silently. scripts/package --windows passes:
+; The Windows installer, in Ukrainian, with a Start-menu entry (and one for a
+; projector) and an uninstaller that Add/Remove Programs lists. It installs
+; for all users into Program Files when run with administrator rights, else
+; for the current user alone (its programs folder and registry); /ALLUSERS
+; and /CURRENTUSER choose. Exit codes (also of the silent /S):
+;   0 installed        1 cancelled       2 failed (a file could not be written)
+;   3 Windows older than 10, or 32-bit   4 the program is running
+;   5 a newer version is installed (/ALLOWDOWNGRADE installs it anyway)
+;   6 /ALLUSERS without administrator rights
+; scripts/package --windows passes:
 ;   VERSION   the program's version
 ;   VERSION4  the same in four numbers, as Windows wants it
 ;   SOURCE    the redistributable folder
 ;   FILES     an include file that deletes the folder's files again
 ;   SIZE_KB   the folder's size in KiB
 ;   ICON      the program's .ico
+;   LANGDIR   the folder of the corrected Ukrainian language files
 ;   OUTFILE   the installer to write
 ; A 64-bit installer for a 64-bit program, runnable where 32-bit programs are not (as Wine without wine32).
 Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
-RequestExecutionLevel admin
+; Administrators are asked to elevate; others install for themselves.
+RequestExecutionLevel highest
+; A file that cannot be written (the program running) fails the install.
+AllowSkipFiles off
 
 !include MUI2.nsh
 !include x64.nsh
 !include WinVer.nsh
 !include LogicLib.nsh
+!include FileFunc.nsh
+!include WordFunc.nsh
 
 !define APP_NAME "Лінійний алгоритм. Сила тяжіння."
+!define PROJECTOR_NAME "${APP_NAME} (збільшено для проєктора)"
 !define PUBLISHER "The gravity lesson authors"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\org.example.Gravity"
 
-Name "${APP_NAME}"
+; NSIS's sentences end the name with a period of their own.
+Name "Лінійний алгоритм. Сила тяжіння"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\Gravity"
 BrandingText "${APP_NAME} ${VERSION}"
 
 VIProductVersion "${VERSION4}"
@@ -45,48 +59,155 @@ VIAddVersionKey /LANG=1058 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}, MI
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
-!insertmacro MUI_LANGUAGE "Ukrainian"
+!insertmacro MUI_LANGUAGEEX "${LANGDIR}" "Ukrainian"
+
+Var allUsers
+Var oldDir
+
+; Refuses with MESSAGE and exit CODE.
+!macro Refuse CODE MESSAGE
+  MessageBox MB_OK|MB_ICONSTOP "${MESSAGE}" /SD IDOK
+  SetErrorLevel ${CODE}
+  Quit
+!macroend
+
+; The program's file in DIR that the install would replace is in use.
+!macro RefuseIfRunning DIR
+  ${If} ${FileExists} "${DIR}\gravity.exe"
+    ClearErrors
+    FileOpen $0 "${DIR}\gravity.exe" a
+    ${If} ${Errors}
+      !insertmacro Refuse 4 "Програма «${APP_NAME}» зараз працює. Закрийте її і спробуйте ще раз."
+    ${EndIf}
+    FileClose $0
+  ${EndIf}
+!macroend
 
 Function .onInit
   ; Qt 6 runs on 64-bit Windows 10 and later only.
   ${IfNot} ${RunningX64}
   ${OrIfNot} ${AtLeastWin10}
-    MessageBox MB_OK|MB_ICONSTOP "Ця програма працює у 64-розрядній Windows 10 або новішій." /SD IDOK
-    Abort
+    !insertmacro Refuse 3 "Ця програма працює у 64-розрядній Windows 10 або новішій."
   ${EndIf}
   SetRegView 64
-  SetShellVarContext all
-FunctionEnd
 
-Function un.onInit
-  SetRegView 64
-  SetShellVarContext all
+  ; All users with administrator rights, unless told otherwise.
+  UserInfo::GetAccountType
+  Pop $0
+  ${GetParameters} $1
+  ${If} $0 == "Admin"
+    StrCpy $allUsers 1
+  ${Else}
+    StrCpy $allUsers 0
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $1 "/CURRENTUSER" $2
+  ${IfNot} ${Errors}
+    StrCpy $allUsers 0
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $1 "/ALLUSERS" $2
+  ${IfNot} ${Errors}
+    ${If} $0 != "Admin"
+      !insertmacro Refuse 6 "Для встановлення для всіх користувачів потрібні права адміністратора."
+    ${EndIf}
+    StrCpy $allUsers 1
+  ${EndIf}
+  ${If} $allUsers == 1
+    SetShellVarContext all
+  ${Else}
+    SetShellVarContext current
+  ${EndIf}
+
+  ; Where the installed version went, and which version it is.
+  ReadRegStr $oldDir SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $2 SHCTX "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $oldDir != ""
+  ${AndIf} $2 != ""
+    ${VersionCompare} "${VERSION}" "$2" $3
+    ClearErrors
+    ${GetOptions} $1 "/ALLOWDOWNGRADE" $4
+    ${If} $3 == 2
+    ${AndIf} ${Errors}
+      !insertmacro Refuse 5 "Уже встановлено новішу версію $2 програми «${APP_NAME}»."
+    ${EndIf}
+  ${EndIf}
+
+  ; /D= wins; else the last install's folder; else the default.
+  ${If} $INSTDIR == ""
+    ${If} $oldDir != ""
+      StrCpy $INSTDIR $oldDir
+    ${ElseIf} $allUsers == 1
+      StrCpy $INSTDIR "$PROGRAMFILES64\Gravity"
+    ${Else}
+      StrCpy $INSTDIR "$LOCALAPPDATA\Programs\Gravity"
+    ${EndIf}
+  ${EndIf}
+  !insertmacro RefuseIfRunning "$INSTDIR"
+  ${If} $oldDir != ""
+    !insertmacro RefuseIfRunning "$oldDir"
+  ${EndIf}
 FunctionEnd
 
 Section
+  ; The installed version's own uninstaller first, waited for (in place),
+  ; so that nothing of it is left, wherever it was.
+  ${If} $oldDir != ""
+  ${AndIf} ${FileExists} "$oldDir\uninstall.exe"
+    ExecWait '"$oldDir\uninstall.exe" /S _?=$oldDir' $0
+    ${If} $0 != 0
+      !insertmacro Refuse 2 "Не вдалося видалити попередню версію з «$oldDir»."
+    ${EndIf}
+    Delete "$oldDir\uninstall.exe"
+    RMDir "$oldDir"
+  ${EndIf}
+
   SetOutPath "$INSTDIR"
   File /r "${SOURCE}/*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  ; The shortcut starts the program in its folder.
+  ; The shortcuts start the program in its folder.
   CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\gravity.exe" "" "$INSTDIR\gravity.exe" 0
+  ; The Linux menu entry's projector action: enlarged 1.5 times.
+  CreateShortcut "$SMPROGRAMS\${PROJECTOR_NAME}.lnk" "$INSTDIR\gravity.exe" "--projector" "$INSTDIR\gravity.exe" 0
 
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\gravity.exe"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${APP_NAME}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\gravity.exe"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  ; Run in place (_?=), the uninstaller is waited for until it is done.
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" _?=$INSTDIR'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
+
+Function un.onInit
+  SetRegView 64
+  ; The context the install went to: its folder is under the user's profile
+  ; only when installed for the current user.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    SetShellVarContext current
+  ${Else}
+    SetShellVarContext all
+  ${EndIf}
+  !insertmacro RefuseIfRunning "$INSTDIR"
+FunctionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\${APP_NAME}.lnk"
+  Delete "$SMPROGRAMS\${PROJECTOR_NAME}.lnk"
   ; Only what was installed: the folder may have been chosen with other files in it.
   !include "${FILES}"
+  ; Running in place, the uninstaller cannot delete itself; moved out of the
+  ; folder, it lets the folder go, and is deleted at the next start.
+  GetTempFileName $0
+  Delete $0
+  Rename "$INSTDIR\uninstall.exe" $0
+  Delete /REBOOTOK $0
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd
