@@ -1,7 +1,7 @@
 # Installs the Windows folder from BUILD_DIR into FOLDER, then fails when a
 # binary in it is named in no "Files:" line of THIRD-PARTY-NOTICES.txt, when
-# such a line names a file the folder lacks, or when a licence path the
-# notices give is missing.
+# such a line names a file (or a pattern) the folder lacks, or when a licence
+# path the notices give is missing.
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${FOLDER})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${FOLDER} OUTPUT_QUIET RESULT_VARIABLE rc)
@@ -29,7 +29,8 @@ foreach(file IN LISTS shipped)
 endforeach()
 foreach(file IN LISTS named)
   string(REPLACE "\\" "/" path "${file}")
-  if(NOT EXISTS ${FOLDER}/${path})
+  file(GLOB hits ${FOLDER}/${path})
+  if(NOT hits)
     list(APPEND faults "the notices name ${file}, which the folder lacks")
   endif()
 endforeach()
