@@ -19,7 +19,7 @@ windows_deps=
 
 # What building, testing and packaging for Windows need on this machine.
 # (The host's Qt gives moc, uic and rcc; python3 reads the shortcut's target.)
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis dpkg-dev m4 autoconf automake libtool pkgconf
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis wixl osslsigncode openssl dpkg-dev m4 autoconf automake libtool pkgconf
                   ninja-build cmake qt6-base-dev qt6-base-dev-tools fonts-liberation2 fonts-paratype
                   fonts-dejavu-core fonts-wine zip xvfb openbox xdotool xclip imagemagick python3
                   qt6-translations-l10n)
@@ -88,6 +88,7 @@ windows_build_qt() {
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
     -DFEATURE_freetype=ON -DFEATURE_harfbuzz=ON \
+    -DFEATURE_tablewidget=ON -DFEATURE_filedialog=ON -DFEATURE_style_stylesheet=ON -DFEATURE_pdf=ON \
     "${windows_qt_unused[@]}" &&
     windows_licences "$1" qt6-base "$3" "$2" LICENSES/LGPL-3.0-only.txt LICENSES/GPL-2.0-only.txt \
       LICENSES/GPL-3.0-only.txt LICENSES/Qt-GPL-exception-1.0.txt &&
@@ -95,14 +96,15 @@ windows_build_qt() {
 }
 
 # What neither the program nor its tests use, left out of Qt to shorten its
-# build. The window is plain widgets in the Fusion style: labels, line edits,
-# a plain-text memo, buttons, tabs, a message box, context menus, and the
-# trace table's view with its worksheet (a table view, a file dialog and the
-# PDF writer), and the style sheet of the answer panel; no dates or wizards. Dependent features follow
-# (the spin box takes the colour dialog). Kept, since Qt 6.4 does not build
-# without them: the item view base and the item models, which its style code
-# needs; the main window and its menu and tool bars; the group box, which the
-# buttons' code needs; regular expressions (configure requires PCRE2).
+# build. The window is widgets in the Fusion style: labels, line edits, a
+# plain-text memo, buttons, check boxes, tabs, a table (the trace table, which
+# a file dialog saves), a message box, context menus, a style sheet, a PDF
+# worksheet (which windows_build_qt requires, with the features they need:
+# the list and tree views, the completer and the splitter of the file
+# dialog); no dates, spin boxes or other views. Kept, since Qt 6.4 does not
+# build without them: the main window and its menu and tool bars; the group
+# box, which the buttons' code needs; regular expressions (configure requires
+# PCRE2).
 windows_qt_unused=(
   # Widgets
   -DFEATURE_datawidgetmapper=OFF -DFEATURE_spinbox=OFF -DFEATURE_graphicsview=OFF
@@ -114,8 +116,8 @@ windows_qt_unused=(
   -DFEATURE_formlayout=OFF -DFEATURE_scroller=OFF
   # The program sets the Fusion style, and the folder ships no style plugin.
   -DFEATURE_style_windowsvista=OFF
-  # Gui: documents but PDF, pictures, the undo framework, the tray; the icon
-  # file is written by the program's own tool, not by an image plugin.
+  # Gui: documents other than PDF, pictures, the undo framework, the tray;
+  # the icon file is written by the program's own tool, not by an image plugin.
   -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF
   -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF -DFEATURE_picture=OFF -DFEATURE_undocommand=OFF
   -DFEATURE_systemtrayicon=OFF -DFEATURE_ico=OFF
@@ -165,16 +167,16 @@ windows_deps() {
   windows_deps=$windows_qt:$windows_numbers:$windows_gtest
 }
 
-# The source packages of what the folder takes from the machine's packages:
-# MinGW-w64's runtime, GCC's (Debian's gcc-mingw-w64 builds it from the
-# source of gcc-N) and Qt's translations; fetched only, for the sources tar.
-# Sets windows_toolchain to their folder.
+# The source packages of what the compiler puts into the folder: MinGW-w64's
+# runtime, and GCC's (Debian's gcc-mingw-w64 builds it from the source of
+# gcc-N); fetched only, for the sources tar. Sets windows_toolchain to their
+# folder.
 windows_fetch() { mkdir -p "$3$2"; }
 windows_toolchain_sources() {
   local gcc
   gcc=$(x86_64-w64-mingw32-gcc-posix -dumpversion) || return 1
   gcc=gcc-${gcc%%[.-]*}
-  sources_cached windows_toolchain "$windows_cache_root" fetched windows_fetch "$gcc" mingw-w64 qt6-translations
+  sources_cached windows_toolchain "$windows_cache_root" fetched windows_fetch "$gcc" mingw-w64
 }
 
 # The build tree of the mingw64 preset, and its Wine prefix.

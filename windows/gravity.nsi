@@ -16,6 +16,8 @@
 ;   ICON      the program's .ico
 ;   LANGDIR   the folder of the corrected Ukrainian language files
 ;   OUTFILE   the installer to write
+;   SIGNER    (when signing) the script whose --sign FILE signs the
+;             uninstaller and the installer as they are written
 ; A 64-bit installer for a 64-bit program, runnable where 32-bit programs are not (as Wine without wine32).
 Target amd64-unicode
 ManifestDPIAware true
@@ -24,6 +26,11 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel highest
 ; A file that cannot be written (the program running) fails the install.
 AllowSkipFiles off
+
+!ifdef SIGNER
+  !uninstfinalize '"${SIGNER}" --sign "%1"' = 0
+  !finalize '"${SIGNER}" --sign "%1"' = 0
+!endif
 
 !include MUI2.nsh
 !include x64.nsh
@@ -175,9 +182,8 @@ Section
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\gravity.exe"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  ; Run in place (_?=), the uninstaller is waited for until it is done.
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" _?=$INSTDIR'
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
@@ -201,12 +207,8 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PROJECTOR_NAME}.lnk"
   ; Only what was installed: the folder may have been chosen with other files in it.
   !include "${FILES}"
-  ; Running in place, the uninstaller cannot delete itself; moved out of the
-  ; folder, it lets the folder go, and is deleted at the next start.
-  GetTempFileName $0
-  Delete $0
-  Rename "$INSTDIR\uninstall.exe" $0
-  Delete /REBOOTOK $0
+  ; It runs from a copy of itself in the temporary folder (or, started by an
+  ; upgrade with _?=, the upgrade deletes it once it has ended).
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
