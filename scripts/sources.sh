@@ -45,6 +45,20 @@ sources_version() {
     awk '/^Version:/ { print $2 }' | sort -V | tail -n 1 | grep .
 }
 
+# Fetches and unpacks source package NAME into the current folder. A mirror
+# may lack a package's Debian tarball (Debian 13's mpfr4, seen here): then
+# its upstream tarball alone is unpacked, where dpkg-source would, and that
+# is said.
+sources_fetch() {
+  local apt=$1 p=$2 orig dir
+  sources_apt "$apt" apt-get source -q "$p" && return 0
+  echo "sources: $p without its Debian changes (the mirror lacks them); its upstream tarball alone" >&2
+  sources_apt "$apt" apt-get source -q --tar-only "$p" || return 1
+  orig=$(ls "$p"_*.orig.tar.* | head -n 1) || return 1
+  dir=$(tar -tf "$orig" | head -n 1 | cut -d/ -f1)
+  tar -xf "$orig" && mv "$dir" "$p-$(basename "$orig" | sed "s/^${p}_//; s/\.orig\.tar\..*//")"
+}
+
 sources_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; }
 
 sources_cached() {
@@ -80,8 +94,11 @@ sources_cached() {
   echo "Building $* into $dir"
   local start=$SECONDS stage=$work/stage
   mkdir -p "$work/src"
-  (cd "$work/src" && sources_apt "$work/apt" apt-get source -q "$@" >"$work/source.log" 2>&1) ||
-    { tail -n 20 "$work/source.log" >&2; rm -rf "$work"; return 1; }
+  for p in "$@"; do
+    (cd "$work/src" && sources_fetch "$work/apt" "$p" >>"$work/source.log" 2>&1) ||
+      { tail -n 20 "$work/source.log" >&2; rm -rf "$work"; return 1; }
+  done
+  grep '^sources: ' "$work/source.log" >&2 || true
   "$build" "$work/src" "$dir" "$stage" || { echo "sources: building the libraries failed (in $work)" >&2; return 1; }
   # The source packages as fetched (.dsc and its files), for a release to
   # offer with what it ships.

@@ -134,8 +134,13 @@ web_page() {
 
 # The page's browser and its driver's installer, for its tests and its
 # benchmark: Debian's chromium, and Debian's npm where no other is there
-# (NodeSource's nodejs brings its own).
+# (NodeSource's nodejs brings its own). Chromium's crash reports and shader
+# cache and npm's cache and logs go to $web_home, not the home folder: the
+# caller removes it.
+web_home=
 web_browser() {
   ensure_packages chromium nodejs
   command -v npm >/dev/null || ensure_packages npm
+  web_home=$(mktemp -d)
+  export XDG_CONFIG_HOME=$web_home/config XDG_CACHE_HOME=$web_home/cache npm_config_cache=$web_home/npm
 }
