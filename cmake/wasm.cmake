@@ -15,6 +15,13 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${GRAVITY_NODE} --no-experimental-fetch)
 
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
+# The 5 MB stack of emscripten 3.1.6 by default; from 3.1.25 on it is 64 KB,
+# which MPFR's temporaries overflow at the precisions the number tables read
+# (seen with Debian 13's 3.1.69).
+if(EMSCRIPTEN_VERSION VERSION_GREATER_EQUAL 3.1.25)
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -sSTACK_SIZE=5MB")
+endif()
+
 # The environment carries the folder into try_compile projects as well.
 if(GRAVITY_WASM_DEPS)
   set(ENV{GRAVITY_WASM_DEPS} "${GRAVITY_WASM_DEPS}")
