@@ -74,7 +74,7 @@ Lesson Make(int stepNo, double mass, double force, int lit, Cell g, Cell m, Cell
   return l;
 }
 
-constexpr Role Rest = Role::Rest, Written = Role::Written, Read = Role::Read, Operand = Role::Operand;
+constexpr Role Written = Role::Written, Read = Role::Read, Operand = Role::Operand;
 
 // The error a press raised: its type and message; none when it succeeded.
 struct Raised {
