@@ -120,7 +120,8 @@ class CaptionTest : public QObject, LessonWindow {
   void largeTextWrapsAndTheWindowGrows() {
     Key(Qt::Key_F3);
     QVERIFY(QFontInfo(Strip()->font()).pixelSize() >= 30);
-    QVERIFY(QFontInfo(Strip()->font()).bold());
+    // Asked for bold; Wine's stand-in for Arial may report another weight.
+    QVERIFY(Strip()->font().bold());
     const int twoLines = Strip()->height();
     const QString number = QString(60, u'7');  // one word wider than the strip
     QCOMPARE(Strip()->heightForWidth(kContent.width()), twoLines);
