@@ -155,13 +155,14 @@ class OrcaTest(unittest.TestCase):
         """Next into the input dialog: its caption, and the prompt with its
         field. Orca 45 and later now and then handle the key only once the
         dialog is up, and then move their focus into the field without a
-        word: there the prompt is noted when missing, not failed."""
+        word; the window announces the prompt as well (Qt 6.8), so there it
+        is required of every Orca. The page's is noted when missing."""
         words = self.hears(press, "F8", until="Введіть число")
         prompt = any("Введіть масу" in w for w in words) or any(
             "Введіть масу" in w for w in said(press + ", the field", quiet=1.0))
         major = int(re.match(r"\d*", orca_version()).group() or 0)
-        if major < 45:
-            self.assertTrue(prompt, f"{press}: Orca said the prompt 'Введіть масу': {words}")
+        if major < 45 or not PAGE:
+            self.assertTrue(prompt, f"{press}: Orca {major} said the prompt 'Введіть масу': {words}")
         elif not prompt:
             print(f"NOTE: {press}: Orca {major} did not say the prompt 'Введіть масу': {words}", flush=True)
         return words

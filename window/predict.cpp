@@ -95,7 +95,6 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
   field_ = new QLineEdit(value_);
   field_->setObjectName(QStringLiteral("ValueAnswer"));
   field_->setMaxLength(255);
-  valueName_->setBuddy(field_);
   QPushButton* valueAnswer = Button(QStringLiteral("Відповісти"), QStringLiteral("ValueAnswerButton"), value_);
   const auto answer = [this] { emit answered(Answer(field_->text().toStdString())); };
   connect(field_, &QLineEdit::returnPressed, this, answer);
@@ -119,6 +118,8 @@ void AnswerPanel::Offer(const Question& question) {
   if (question.kind == Question::Kind::Value) {
     const QString name = QString::fromLatin1(question.cell == LessonState::M ? "m" : "F");
     valueName_->setText(name + QStringLiteral(" ="));
+    // Named by itself, not by the label: a label's text changed while it
+    // was hidden may reach a screen reader late.
     field_->setAccessibleName(QStringLiteral("Значення ") + name);
   }
 }

@@ -1,5 +1,6 @@
 #include "prompt.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,6 +9,40 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// Announces the prompt on the dialog's first activation, after the events
+// the activation itself brings.
+class PromptAnnouncer : public QObject {
+ public:
+  PromptAnnouncer(QDialog* dialog, QString prompt) : dialog_(dialog), prompt_(std::move(prompt)) {
+    dialog->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::WindowActivate || said_) return false;
+    said_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          QAccessibleAnnouncementEvent announcement(dialog_, prompt_);
+          QAccessible::updateAccessibility(&announcement);
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  QDialog* dialog_;
+  QString prompt_;
+  bool said_ = false;
+};
+#endif
+}  // namespace
 
 QString PromptText(const QString& caption, const QString& prompt, const QString& defaultText) {
   // Owned by the active window so window managers keep it above the lesson;
@@ -44,6 +79,13 @@ QString PromptText(const QString& caption, const QString& prompt, const QString&
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     dialog.move(screen->availableGeometry().center() - dialog.rect().center());
   field->setFocus();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  // Orca 48 now and then handles the key that opened the dialog only once
+  // the field has the focus: it then takes the field as its focus without a
+  // word and says nothing when the field's own focus event comes. So the
+  // prompt is also announced, once the dialog is active and its focus said.
+  PromptAnnouncer announcer(&dialog, prompt);
+#endif
 
   return dialog.exec() == QDialog::Accepted ? field->text() : defaultText;
 }
