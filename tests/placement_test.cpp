@@ -135,6 +135,8 @@ class PlacementTest : public QObject {
     child.setWorkingDirectory(dir.path());
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=screens.json")});
+    if (!child.waitForStarted(30000) && qEnvironmentVariableIsSet("GRAVITY_TEST_EMULATED"))
+      QSKIP("Under qemu-user the test cannot start a child process; the placement is checked natively");
     QVERIFY(child.waitForFinished(60000));
     QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
     QMap<QString, QRect> found;

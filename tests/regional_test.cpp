@@ -95,7 +95,7 @@ class RegionalTest : public QObject {
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
-    if (!child.waitForStarted(30000) && qEnvironmentVariableIsSet("REGIONAL_TEST_EMULATED"))
+    if (!child.waitForStarted(30000) && qEnvironmentVariableIsSet("GRAVITY_TEST_EMULATED"))
       QSKIP("Under qemu-user the test cannot start a child process; the start-up is checked natively");
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);

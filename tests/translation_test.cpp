@@ -140,6 +140,8 @@ class TranslationTest : public QObject {
     QFETCH(QString, probe);
     QFETCH(QString, finding);
     const QMap<QString, QString>& findings = Findings(variable, value);
+    if (childUnstarted_ && qEnvironmentVariableIsSet("GRAVITY_TEST_EMULATED"))
+      QSKIP("Under qemu-user the test cannot start a child process; the languages are checked natively");
     QVERIFY2(findings.contains(probe), qPrintable(QStringLiteral("the child printed no '%1'").arg(probe)));
     QCOMPARE(findings.value(probe), finding);
   }
@@ -157,6 +159,7 @@ class TranslationTest : public QObject {
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
+    childUnstarted_ = !child.waitForStarted(30000);
     QMap<QString, QString>& findings = findings_[key];
     if (!child.waitForFinished(60000) || child.exitCode() != 0) {
       qWarning("the child under %s failed: %s", qPrintable(key), child.readAllStandardError().constData());
@@ -168,6 +171,7 @@ class TranslationTest : public QObject {
   }
 
   QMap<QString, QMap<QString, QString>> findings_;
+  bool childUnstarted_ = false;  // the last child could not be started at all
 };
 
 int main(int argc, char** argv) {
