@@ -56,4 +56,5 @@ start_program() {
 }
 
 # Saves the window with its frame as a PNG, with any dialog over it.
-shoot() { import -frame -screen -window "$win" "$1"; }
+# +repage: the picture is the window alone, not a piece of the screen at an offset.
+shoot() { import -frame -screen -window "$win" "$1" && mogrify +repage "$1"; }
