@@ -10,20 +10,11 @@
 
 #include "announcement.h"
 #include "lesson.h"
+#include "listing.h"
 #include "numbers.h"
 #include "prediction.h"
 
 namespace {
-std::string Listing(int line) {
-  switch (line) {
-    case 5: return "   Write('Введіть масу: ');";
-    case 6: return "   ReadLn(m);";
-    case 7: return "   F:=m*g;";
-    case 8: return "   WriteLn('Сила тяжіння: ',F:0:4);";
-  }
-  throw std::logic_error("no lit line " + std::to_string(line));
-}
-
 using Kind = Question::Kind;
 using Roles = std::array<Role, 3>;
 constexpr Role R = Role::Rest, Rd = Role::Read, W = Role::Written;
