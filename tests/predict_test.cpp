@@ -1,10 +1,11 @@
-// Predict mode on the lesson alone: the question of every step for the
-// masses 10, 0, a subnormal and the largest double, their right and wrong
-// answers, the verdicts' words, the count of a run, and that asking changes
-// nothing of the step it asks about.
+// Predict mode on the lesson alone: every question of every step, in its
+// order, for the masses 10, 0, a subnormal and the largest double (and one
+// the input cannot read), their right and wrong answers, the verdicts'
+// words, the cells chosen by clicks, the count of a run, and that asking
+// changes nothing of the step it asks about.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,196 +18,313 @@
 namespace {
 using Kind = Question::Kind;
 using Roles = std::array<Role, 3>;
-constexpr Role R = Role::Rest, Rd = Role::Read, W = Role::Written;
+constexpr Role R = Role::Rest, Rd = Role::Read, W = Role::Written, Both = Role::Operand;
+using S = std::string;
 
-// One step's question and answers to it.
-struct Step {
+// One question and answers to it.
+struct Asked {
   Kind kind;
-  const char* text;
+  std::string text;
   std::vector<Answer> right, wrong;
 };
+using StepQuestions = std::vector<Asked>;
 
-const char* const kLineQuestion = "Передбач: який рядок виконається наступним?";
-const char* const kCellsQuestion = "Передбач: які комірки рядок 8 прочитає, а які запише?";
-const char* const kMQuestion = "Передбач: яке значення отримає m у рядку 6?";
-const char* const kFQuestion = "Передбач: яке значення отримає F у рядку 7?";
+const S kLineQuestion = "Передбач: який рядок виконається наступним?";
 
-const Step kFirst{Kind::Line, kLineQuestion, {5}, {6, 1, 9, std::string("5"), Roles{}}};
-const Step kFourth{Kind::Cells, kCellsQuestion, {Roles{R, R, Rd}}, {Roles{R, R, W}, Roles{Rd, Rd, W}, Roles{}, 8}};
-const Step kLast{Kind::Line, kLineQuestion, {9}, {8, 0}};
+Asked LineAsked(int line, std::vector<Answer> wrong) { return {Kind::Line, kLineQuestion, {line}, std::move(wrong)}; }
+Asked CellsAsked(int line, Roles right, std::vector<Answer> wrong) {
+  return {Kind::Cells, "Передбач: які комірки рядок " + std::to_string(line) + " прочитає, а які запише?", {right},
+          std::move(wrong)};
+}
+Asked MAsked(std::vector<Answer> right, std::vector<Answer> wrong) {
+  return {Kind::Value, "Передбач: яке значення отримає m у рядку 6?", std::move(right), std::move(wrong)};
+}
+Asked FAsked(std::vector<Answer> right, std::vector<Answer> wrong) {
+  return {Kind::Value, "Передбач: яке значення отримає F у рядку 7?", std::move(right), std::move(wrong)};
+}
+
+// The questions of a run whose steps all succeed, given those of the values.
+std::vector<StepQuestions> Run(const Asked& m, const Asked& f) {
+  return {
+      {LineAsked(5, {6, 1, 9, S("5"), Roles{}})},
+      {LineAsked(6, {5, 7}), CellsAsked(6, {R, W, R}, {Roles{R, Rd, R}, Roles{R, Both, R}, Roles{}, 6, S("m")}), m},
+      {LineAsked(7, {8, 6}),
+       CellsAsked(7, {Rd, Rd, W}, {Roles{R, Rd, W}, Roles{Rd, W, W}, Roles{Rd, Rd, Rd}, Roles{Rd, Both, W}}), f},
+      {LineAsked(8, {7, 9}), CellsAsked(8, {R, R, Rd}, {Roles{R, R, W}, Roles{Rd, Rd, W}, Roles{}, 8})},
+      {LineAsked(9, {8, 0, 1})},
+  };
+}
 
 struct MassRun {
   const char* mass;
   char16_t mark;
-  std::vector<Step> steps;  // fewer than five: the next step fails
+  std::vector<StepQuestions> steps;  // fewer than five: the last one fails once asked
 };
 
-const MassRun kRuns[] = {
-    {"10", u',',
-     {kFirst,
-      {Kind::Value, kMQuestion, {std::string("10"), std::string("10,000"), std::string(" 1E1 ")},
-       {std::string("10,001"), std::string("10.0"), std::string("abc"), std::string(), 10}},
-      {Kind::Value, kFQuestion, {std::string("98,1"), std::string("98,10"), std::string("+98,100000")},
-       {std::string("98.1"), std::string("98"), std::string("981"), std::string("98,11"), std::string("1E999")}},
-      kFourth, kLast}},
-    {"10", u'.',
-     {kFirst,
-      {Kind::Value, kMQuestion, {std::string("10"), std::string("10.0")}, {std::string("10,0")}},
-      {Kind::Value, kFQuestion, {std::string("98.1"), std::string("98.10")}, {std::string("98,1")}},
-      kFourth, kLast}},
-    {"0", u',',
-     {kFirst,
-      {Kind::Value, kMQuestion, {std::string("0"), std::string("-0"), std::string("0,000")},
-       {std::string("0,001"), std::string("1")}},
-      {Kind::Value, kFQuestion, {std::string("0"), std::string("0,0")}, {std::string("9,81")}},
-      kFourth, kLast}},
+const std::vector<MassRun>& Runs() {
+  static const std::vector<MassRun> runs = [] {
+    std::vector<MassRun> r;
+    r.push_back({"10", u',',
+                 Run(MAsked({S("10"), S("10,000"), S(" 1E1 ")}, {S("10,001"), S("10.0"), S("abc"), S(), 10}),
+                     FAsked({S("98,1"), S("98,10"), S("+98,100000")},
+                            {S("98.1"), S("98"), S("981"), S("98,11"), S("1E999")}))});
+    r.push_back({"10", u'.',
+                 Run(MAsked({S("10"), S("10.0")}, {S("10,0")}), FAsked({S("98.1"), S("98.10")}, {S("98,1")}))});
+    r.push_back({"0", u',',
+                 Run(MAsked({S("0"), S("-0"), S("0,000")}, {S("0,001"), S("1")}),
+                     FAsked({S("0"), S("0,0")}, {S("9,81")}))});
     // The smallest subnormal: m shows 0 and holds 2^-1074, F ten of them.
-    {"4,9E-324", u',',
-     {kFirst,
-      {Kind::Value, kMQuestion, {std::string("0"), std::string("4,9E-324"), std::string("5E-324")},
-       {std::string("1E-323"), std::string("0,001")}},
-      {Kind::Value, kFQuestion, {std::string("0"), std::string("4,94E-323"), std::string("4,9E-323")},
-       {std::string("4,9E-324"), std::string("1E-322")}},
-      kFourth, kLast}},
-    // The largest double: m shows it rounded; F overflows, so line 7 asks nothing.
-    {"1,7976931348623157E308", u',',
-     {kFirst,
-      {Kind::Value, kMQuestion,
-       {std::string("1,79769313486232E308"), std::string("1,7976931348623157E308")},
-       {std::string("1,8E308"), std::string("1,7976931348623156E308"), std::string("1,79769313486231E308")}}}},
-};
+    r.push_back({"4,9E-324", u',',
+                 Run(MAsked({S("0"), S("4,9E-324"), S("5E-324")}, {S("1E-323"), S("0,001")}),
+                     FAsked({S("0"), S("4,94E-323"), S("4,9E-323")}, {S("4,9E-324"), S("1E-322")}))});
+    // The largest double: m shows it rounded; F overflows, so line 7 asks
+    // its line alone, and the press after fails.
+    std::vector<StepQuestions> largest =
+        Run(MAsked({S("1,79769313486232E308"), S("1,7976931348623157E308")},
+                   {S("1,8E308"), S("1,7976931348623156E308"), S("1,79769313486231E308")}),
+            {});
+    largest.resize(3);
+    largest[2].resize(1);
+    r.push_back({"1,7976931348623157E308", u',', largest});
+    // A text the input cannot read: line 6 asks its line and its cells; the
+    // press that would ask m's value asks for the mass and fails.
+    std::vector<StepQuestions> unread = Run({}, {});
+    unread.resize(2);
+    unread[1].resize(2);
+    r.push_back({"abc", u',', unread});
+    return r;
+  }();
+  return runs;
+}
+
+std::string Shown(const Answer& answer) {
+  if (const int* line = std::get_if<int>(&answer)) return std::to_string(*line);
+  if (const S* text = std::get_if<S>(&answer)) return "\"" + *text + "\"";
+  std::string roles;
+  for (Role role : std::get<Roles>(answer)) roles += "-rwo"[static_cast<int>(role)];
+  return roles;
+}
 
 class PredictTest : public ::testing::Test {
  protected:
   void TearDown() override { SetDecimalMark(u','); }
 };
 
-// Each step's question and its answers; the step that follows is the one a
-// plain Next makes, the input asked once, for the question.
+// Each step's questions in their order and the answers to each; once they
+// are asked, the step that follows is the one a plain Next makes, the input
+// asked once, by m's value question.
 TEST_F(PredictTest, EveryQuestionAndItsAnswers) {
-  for (const MassRun& run : kRuns) {
+  for (const MassRun& run : Runs()) {
     SetDecimalMark(run.mark);
     Lesson lesson, plain;
     lesson.Start();
     plain.Start();
     Prediction prediction;
-    const auto typed = [&](int* times) {
-      return [&run, times](const std::string&, const std::string&, const std::string&) {
-        ++*times;
-        return std::string(run.mass);
-      };
+    int asked = 0;
+    const AskText typed = [&](const S&, const S&, const S&) {
+      ++asked;
+      return S(run.mass);
     };
     for (std::size_t i = 0; i < run.steps.size(); ++i) {
-      const Step& step = run.steps[i];
-      const std::string where = std::string(run.mass) + " step " + std::to_string(i + 1);
-      int asked = 0;
-      const Question* q = prediction.Ask(lesson, typed(&asked), Listing);
-      ASSERT_NE(q, nullptr) << where;
-      EXPECT_EQ(asked, i == 1 ? 1 : 0) << where;
-      EXPECT_EQ(q->kind, step.kind) << where;
-      EXPECT_EQ(q->text, step.text) << where;
-      EXPECT_EQ(lesson, plain) << where << ": asking changed the lesson";
-      for (const bool expected : {true, false})
-        for (const Answer& answer : expected ? step.right : step.wrong) {
-          Prediction once = prediction;
-          const Verdict verdict = once.Judge(answer);
-          EXPECT_EQ(verdict.right, expected) << where << " answer #" << answer.index() << " "
-                                             << (answer.index() == 2 ? std::get<std::string>(answer) : "");
-          EXPECT_EQ(verdict.words.starts_with(expected ? "Правильно" : "Неправильно. "), true) << where;
-          EXPECT_EQ(once.Answers(), 1);
-          EXPECT_EQ(once.Right(), expected ? 1 : 0);
-        }
+      const std::string step = std::string(run.mass) + " step " + std::to_string(i + 1);
+      for (std::size_t k = 0; k < run.steps[i].size(); ++k) {
+        const Asked& expected = run.steps[i][k];
+        const std::string where = step + " question " + std::to_string(k + 1);
+        asked = 0;
+        const Question* q = prediction.Ask(lesson, typed, Listing);
+        ASSERT_NE(q, nullptr) << where;
+        EXPECT_EQ(asked, expected.text.find(" m у рядку 6") != S::npos ? 1 : 0) << where << ": the input asked";
+        EXPECT_EQ(q->kind, expected.kind) << where;
+        EXPECT_EQ(q->text, expected.text) << where;
+        EXPECT_EQ(lesson, plain) << where << ": asking changed the lesson";
+        for (const bool right : {true, false})
+          for (const Answer& answer : right ? expected.right : expected.wrong) {
+            Prediction once = prediction;
+            const Verdict verdict = once.Judge(answer);
+            EXPECT_EQ(verdict.right, right) << where << " answer " << Shown(answer);
+            EXPECT_TRUE(verdict.words.starts_with(right ? "Правильно" : "Неправильно. ")) << where;
+            EXPECT_EQ(once.Answers(), prediction.Answers() + 1) << where;
+            EXPECT_EQ(once.Right(), prediction.Right() + (right ? 1 : 0)) << where;
+          }
+      }
+      asked = 0;
+      const bool fails = i + 1 == run.steps.size() && run.steps.size() < 5;
+      // A failing input is asked for once more here, and fails there.
+      EXPECT_EQ(prediction.Ask(lesson, typed, Listing), nullptr) << step << ": no question left";
+      EXPECT_EQ(asked, fails && i == 1 ? 1 : 0) << step;
+      EXPECT_EQ(prediction.Questions(), [&] {
+        int n = 0;
+        for (std::size_t s = 0; s <= i; ++s) n += static_cast<int>(run.steps[s].size());
+        return n;
+      }()) << step;
       int replayed = 0;
       const AskText input = prediction.Input();
-      lesson.Next([&](const std::string& c, const std::string& p, const std::string& d) {
+      const AskText replay = [&](const S& c, const S& p, const S& d) {
         ++replayed;
         return input(c, p, d);
-      });
+      };
       int plainAsked = 0;
-      plain.Next(typed(&plainAsked));
-      EXPECT_EQ(replayed, plainAsked) << where;
-      EXPECT_EQ(lesson, plain) << where;
-    }
-    if (run.steps.size() < 5) {
-      // The failing step asks nothing; made with the kept input, it fails as ever.
-      int asked = 0;
-      EXPECT_EQ(prediction.Ask(lesson, typed(&asked), Listing), nullptr);
-      EXPECT_THROW(lesson.Next(prediction.Input()), EOverflow);
-      EXPECT_THROW(plain.Next(typed(&asked)), EOverflow);
-      EXPECT_EQ(lesson, plain);
+      const AskText plainTyped = [&](const S&, const S&, const S&) {
+        ++plainAsked;
+        return S(run.mass);
+      };
+      if (fails) {
+        EXPECT_ANY_THROW(lesson.Next(replay)) << step;
+        EXPECT_ANY_THROW(plain.Next(plainTyped)) << step;
+      } else {
+        lesson.Next(replay);
+        plain.Next(plainTyped);
+        prediction.Reveal(lesson);
+      }
+      EXPECT_EQ(replayed, plainAsked) << step;
+      EXPECT_EQ(lesson, plain) << step;
     }
   }
 }
 
-// A wrong answer is told what the step did, in the caption's words, and
-// why; a value that is no number, or one too large, says so first. A right
-// one is told so. Only the first answer counts.
+// A wrong answer is told what the step does, as far as the question goes,
+// in the caption's words, and why; a value that is no number, or one too
+// large, says so first. A right one is told so. Only the first answer counts.
 TEST_F(PredictTest, TheVerdictsWords) {
   SetDecimalMark(u',');
-  Lesson lesson;
-  lesson.Start();
-  Prediction prediction;
-  const AskText ten = [](const std::string&, const std::string&, const std::string&) { return std::string("10"); };
-  for (int i = 0; i < 2; ++i) {
-    prediction.Ask(lesson, ten, Listing);
-    lesson.Next(prediction.Input());
-  }
-  ASSERT_NE(prediction.Ask(lesson, ten, Listing), nullptr);
-  const std::string told = "Рядок 7: F:=m*g; g читання 9,81. m читання 10. F запис 98,1";
-  EXPECT_EQ(prediction.Asked()->told, told);
-  const std::string why = "F:=m*g множить m на g і записує добуток у F, а комірка показує щонайбільше п'ять знаків після коми";
+  const AskText ten = [](const S&, const S&, const S&) { return S("10"); };
+  const S readM = "ReadLn(m) записує в m введене число, а комірка показує його щонайбільше з трьома знаками після коми";
+  const S product = "F:=m*g множить m на g і записує добуток у F, а комірка показує щонайбільше п'ять знаків після коми";
   const struct {
+    int step, question;  // 1 to 5, and its question 1 to 3
     Answer answer;
-    std::string words;
+    S words;
   } rows[] = {
-      {std::string("98,1"), "Правильно"},
-      {std::string("9,81"), "Неправильно. " + told + ". " + why},
-      {std::string("m*g"), "Неправильно. «m*g» не число. " + told + ". " + why},
-      {std::string("1E400"), "Неправильно. «1E400» завелике для real. " + told + ". " + why},
-      {7, "Неправильно. " + told + ". " + why},
+      {1, 1, 5, "Правильно"},
+      {1, 1, 6,
+       "Неправильно. Рядок 5: Write('Введіть масу: '); Програма лінійна: після begin рядки виконуються по черзі, "
+       "згори вниз"},
+      {2, 1, 7, "Неправильно. Рядок 6: ReadLn(m); Програма лінійна: рядки виконуються по черзі, і після рядка 5 іде рядок 6"},
+      {2, 2, Roles{R, Rd, R},
+       "Неправильно. Рядок 6: m запис. ReadLn(m) записує в m введене число і нічого не читає з пам'яті"},
+      {2, 3, S("10,5"), "Неправильно. m запис 10. " + readM},
+      {3, 1, 8, "Неправильно. Рядок 7: F:=m*g; Програма лінійна: рядки виконуються по черзі, і після рядка 6 іде рядок 7"},
+      {3, 2, Roles{R, Rd, W},
+       "Неправильно. Рядок 7: g читання, m читання, F запис. F:=m*g читає m і g, щоб їх перемножити, і записує добуток у F"},
+      {3, 2, Roles{Rd, Rd, W}, "Правильно"},
+      {3, 3, S("98,1"), "Правильно"},
+      {3, 3, S("9,81"), "Неправильно. F запис 98,1. " + product},
+      {3, 3, S("m*g"), "Неправильно. «m*g» не число. F запис 98,1. " + product},
+      {3, 3, S("1E400"), "Неправильно. «1E400» завелике для real. F запис 98,1. " + product},
+      {3, 3, 7, "Неправильно. F запис 98,1. " + product},
+      {4, 2, Roles{R, R, W},
+       "Неправильно. Рядок 8: F читання. WriteLn лише читає F, щоб вивести на екран, і нічого не записує"},
+      {5, 1, 8, "Неправильно. Програму завершено. Після рядка 8 іде end. — програма завершується"},
   };
   for (const auto& row : rows) {
-    Prediction once = prediction;
-    EXPECT_EQ(once.Judge(row.answer).words, row.words);
-    EXPECT_EQ(once.Judge(std::string("98,1")).words, "") << "a second answer";
-    EXPECT_EQ(once.Answers(), 1);
-    EXPECT_TRUE(once.Answered());
+    Lesson lesson;
+    lesson.Start();
+    Prediction prediction;
+    // The steps before, all their questions asked; then the step's own up to the one.
+    for (int step = 1; step < row.step; ++step) {
+      while (prediction.Ask(lesson, ten, Listing)) {
+      }
+      lesson.Next(prediction.Input());
+      prediction.Reveal(lesson);
+    }
+    for (int k = 1; k <= row.question; ++k) prediction.Ask(lesson, ten, Listing);
+    const std::string where = std::to_string(row.step) + "." + std::to_string(row.question) + " " + Shown(row.answer);
+    ASSERT_NE(prediction.Asked(), nullptr) << where;
+    EXPECT_EQ(prediction.Judge(row.answer).words, row.words) << where;
+    EXPECT_EQ(prediction.Judge(S("98,1")).words, "") << where << ": a second answer";
+    EXPECT_EQ(prediction.Answers(), 1) << where;
+    EXPECT_TRUE(prediction.Answered()) << where;
   }
 }
 
-// The count shows when the step ends the program and some question had an
-// answer; a step back's Drop and a new run's Reset leave nothing asked.
+// Clicks on the cells go round none, read, written; ticks set a part; both
+// are the cells question's alone, and a new question starts from none.
+TEST_F(PredictTest, TheCellsChosen) {
+  SetDecimalMark(u',');
+  const AskText ten = [](const S&, const S&, const S&) { return S("10"); };
+  Lesson lesson;
+  lesson.Start();
+  lesson.Next(ten);
+  lesson.Next(ten);
+  Prediction prediction;
+  ASSERT_EQ(prediction.Ask(lesson, ten, Listing)->kind, Kind::Line);
+  EXPECT_EQ(prediction.Mark(LessonState::G), R) << "no cells question";
+  EXPECT_EQ(prediction.Chosen(), Roles{});
+  ASSERT_EQ(prediction.Ask(lesson, ten, Listing)->kind, Kind::Cells);
+  EXPECT_EQ(prediction.Mark(LessonState::G), Rd);
+  EXPECT_EQ(prediction.Mark(LessonState::F), Rd);
+  EXPECT_EQ(prediction.Mark(LessonState::F), W);
+  EXPECT_EQ(prediction.Mark(LessonState::M), Rd);
+  EXPECT_EQ(prediction.Chosen(), (Roles{Rd, Rd, W}));
+  Prediction wrong = prediction;
+  EXPECT_EQ(wrong.Mark(LessonState::F), R);
+  wrong.Choose(LessonState::M, Both);
+  EXPECT_EQ(wrong.Chosen(), (Roles{Rd, Both, R}));
+  EXPECT_FALSE(wrong.Judge(wrong.Chosen()).right);
+  wrong.Choose(LessonState::G, W);
+  EXPECT_EQ(wrong.Chosen(), (Roles{Rd, Both, R})) << "chosen after the answer";
+  EXPECT_TRUE(prediction.Judge(prediction.Chosen()).right);
+  ASSERT_EQ(prediction.Ask(lesson, ten, Listing)->kind, Kind::Value);
+  EXPECT_EQ(prediction.Chosen(), Roles{});
+  prediction.Choose(LessonState::F, W);
+  EXPECT_EQ(prediction.Chosen(), Roles{}) << "no cells question";
+}
+
+// The count comes with the end of the program, of all the questions asked,
+// when some had an answer; a step asked again after a step back counts
+// once, with its new answers; Reset and Drop leave nothing asked.
 TEST_F(PredictTest, TheCountOfARun) {
   SetDecimalMark(u',');
-  const AskText ten = [](const std::string&, const std::string&, const std::string&) { return std::string("10"); };
+  const AskText ten = [](const S&, const S&, const S&) { return S("10"); };
+  const std::vector<std::vector<std::optional<Answer>>> allRight = {
+      {5}, {6, Roles{R, W, R}, S("10")}, {7, Roles{Rd, Rd, W}, S("98,1")}, {8, Roles{R, R, Rd}}, {9}};
+  const std::optional<Answer> none;
   const struct {
-    std::vector<std::optional<Answer>> answers;  // per step; none: unanswered
-    std::string count;
+    std::vector<std::vector<std::optional<Answer>>> answers;  // per step and question; none: unanswered
+    int backAfter;  // the step after which one step back is taken and the step asked anew, 0 for none
+    S count;
   } rows[] = {
-      {{5, std::string("10"), std::string("98,1"), Roles{R, R, Rd}, 9}, "Правильних відповідей: 5 з 5"},
-      {{6, std::string("10"), std::nullopt, Roles{R, R, W}, 9}, "Правильних відповідей: 2 з 4"},
-      {{std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, ""},
+      {allRight, 0, "Правильних відповідей: 10 з 10"},
+      {{{6}, {6, none, S("10")}, {none, none, none}, {8, Roles{R, R, W}}, {9}}, 0,
+       "Правильних відповідей: 4 з 10 (без відповіді: 4)"},
+      {{{none}, {none, none, none}, {none, none, none}, {none, none}, {none}}, 0, ""},
+      {allRight, 3, "Правильних відповідей: 10 з 10"},
   };
   for (const auto& row : rows) {
     Lesson lesson;
     lesson.Start();
     Prediction prediction;
     for (std::size_t i = 0; i < row.answers.size(); ++i) {
-      ASSERT_NE(prediction.Ask(lesson, ten, Listing), nullptr);
-      if (row.answers[i]) prediction.Judge(*row.answers[i]);
-      lesson.Next(prediction.Input());
-      const std::string count = prediction.Reveal(lesson);
-      EXPECT_EQ(count, i + 1 == row.answers.size() ? row.count : "") << i;
-      EXPECT_EQ(prediction.Asked(), nullptr);
+      for (int times = 0; times < (static_cast<int>(i) + 1 == row.backAfter ? 2 : 1); ++times) {
+        for (const std::optional<Answer>& answer : row.answers[i]) {
+          ASSERT_NE(prediction.Ask(lesson, ten, Listing), nullptr) << i;
+          if (answer) prediction.Judge(*answer);
+        }
+        EXPECT_EQ(prediction.Ask(lesson, ten, Listing), nullptr) << i;
+        lesson.Next(prediction.Input());
+        const S count = prediction.Reveal(lesson);
+        EXPECT_EQ(count, i + 1 == row.answers.size() ? row.count : "") << i;
+        EXPECT_EQ(prediction.Asked(), nullptr);
+        if (times == 0 && static_cast<int>(i) + 1 == row.backAfter) {
+          lesson.Back();
+          prediction.Drop();
+        }
+      }
     }
     EXPECT_EQ(prediction.Ask(lesson, ten, Listing), nullptr) << "the program has ended";
     prediction.Reset();
+    EXPECT_EQ(prediction.Questions(), 0);
     EXPECT_EQ(prediction.Answers(), 0);
   }
+  // Questions asked of a lesson that then changed are not those of its next step.
   Lesson lesson;
   lesson.Start();
   Prediction prediction;
   prediction.Ask(lesson, ten, Listing);
+  lesson.Next(ten);
+  const Question* q = prediction.Ask(lesson, ten, Listing);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->line, 6);
   prediction.Drop();
   EXPECT_EQ(prediction.Asked(), nullptr);
   EXPECT_FALSE(prediction.Answered());

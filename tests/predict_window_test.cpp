@@ -1,10 +1,14 @@
-// Predict mode in the real window: switched by F6, each Next first asks
-// (in the caption strip and to a screen reader) and then shows the step; a
-// class needs only Page Down, a learner alone answers with the line's
-// button or digit, the cells' ticks or a typed value, and hears the verdict.
+// Predict mode in the real window: switched by F6, each Next asks one of
+// the step's questions (in the caption strip and to a screen reader) and
+// the one after them shows the step; a class needs only Page Down, a learner
+// alone answers with the line's button or digit, a click on the listing, the
+// cells' clicks or ticks, or a typed value, and hears the verdict.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTest>
 
 #include "accessibility.h"
@@ -16,6 +20,7 @@
 #include "shell.h"
 #include "support.h"
 #include "switches.h"
+#include "widgets.h"
 
 class PredictWindowTest : public QObject, LessonWindow {
   Q_OBJECT
@@ -43,47 +48,60 @@ class PredictWindowTest : public QObject, LessonWindow {
   }
   void cleanup() { form.reset(); }
 
-  // In class: Page Down asks, Page Down shows, the mass typed once, for the
-  // question; the strip and the screen reader get the same words.
+  // In class: each Page Down asks the step's next question, and the one
+  // after its last shows the step; the mass is typed once, for m's value.
+  // The strip and the screen reader get the same words.
   void aRemoteAsksThenShows() {
     Key(Qt::Key_F6);
     QCOMPARE(Said(), QStringList{QStringLiteral("Передбач: увімкнено. Кожен крок спершу питає, тоді показує")});
     QVERIFY(Strip()->isVisible());
     Key(Qt::Key_PageDown);
     QCOMPARE(Said(), QStringList{QStringLiteral("Програму запущено. g запис 9,81")});
+    const char* const line = "Передбач: який рядок виконається наступним?";
     const struct {
-      const char* asked;
-      const char* shown;
-      int litLine;  // while asked: the step not yet made
+      const char* said;
+      int stepNo;  // after the press: a question leaves the step unmade
+      bool asks;
+      const char* typed = "x";  // a dialog opened by any other press fails the step
     } rows[] = {
-        {"Передбач: який рядок виконається наступним?", "Рядок 5: Write('Введіть масу: '); Екран: Введіть масу:", 0},
-        {"Передбач: яке значення отримає m у рядку 6?", "Рядок 6: ReadLn(m); m запис 10. Екран: Введіть масу: 10", 5},
-        {"Передбач: яке значення отримає F у рядку 7?", "Рядок 7: F:=m*g; g читання 9,81. m читання 10. F запис 98,1", 6},
-        {"Передбач: які комірки рядок 8 прочитає, а які запише?",
-         "Рядок 8: WriteLn('Сила тяжіння: ',F:0:4); F читання 98,1. Екран: Сила тяжіння: 98,1", 7},
-        {"Передбач: який рядок виконається наступним?", "Програму завершено", 8},
+        {line, 0, true},
+        {"Рядок 5: Write('Введіть масу: '); Екран: Введіть масу:", 1, false},
+        {line, 1, true},
+        {"Передбач: які комірки рядок 6 прочитає, а які запише?", 1, true},
+        {"Передбач: яке значення отримає m у рядку 6?", 1, true, "10"},
+        {"Рядок 6: ReadLn(m); m запис 10. Екран: Введіть масу: 10", 2, false},
+        {line, 2, true},
+        {"Передбач: які комірки рядок 7 прочитає, а які запише?", 2, true},
+        {"Передбач: яке значення отримає F у рядку 7?", 2, true},
+        {"Рядок 7: F:=m*g; g читання 9,81. m читання 10. F запис 98,1", 3, false},
+        {line, 3, true},
+        {"Передбач: які комірки рядок 8 прочитає, а які запише?", 3, true},
+        {"Рядок 8: WriteLn('Сила тяжіння: ',F:0:4); F читання 98,1. Екран: Сила тяжіння: 98,1", 4, false},
+        {line, 4, true},
+        {"Програму завершено", 5, false},
     };
     for (const auto& row : rows) {
-      const int step = TheLesson.StepNo;
-      Key(Qt::Key_PageDown, QStringLiteral("10"));
-      QCOMPARE(Shown(), QString::fromUtf8(row.asked));
-      QCOMPARE(Said(), QStringList{QString::fromUtf8(row.asked)});
-      QCOMPARE(TheLesson.StepNo, step);
-      QCOMPARE(TheLesson.litLine, row.litLine);
-      QVERIFY(Panel()->isVisible());
-      QCOMPARE(form->height(), 494 + Strip()->height() + Panel()->height());
-      Key(Qt::Key_PageDown, QStringLiteral("dialog opened twice"));
-      QCOMPARE(Shown(), QString::fromUtf8(row.shown));
-      QCOMPARE(Said(), QStringList{QString::fromUtf8(row.shown)});
-      QCOMPARE(TheLesson.StepNo, step + 1);
-      QVERIFY(!Panel()->isVisible());
-      QCOMPARE(form->height(), 494 + Strip()->height());
+      const QString said = QString::fromUtf8(row.said);
+      const int litLine = TheLesson.litLine;
+      Key(Qt::Key_PageDown, QString::fromUtf8(row.typed));
+      QCOMPARE(Shown(), said);
+      QCOMPARE(Said(), QStringList{said});
+      QCOMPARE(TheLesson.StepNo, row.stepNo);
+      if (row.asks) QCOMPARE(TheLesson.litLine, litLine);
+      QCOMPARE(Panel()->isVisible(), row.asks);
+      QCOMPARE(form->height(), 494 + Strip()->height() + (row.asks ? Panel()->height() : 0));
+      // The answers of the question's own kind, also straight after another kind's.
+      QCOMPARE(Panel()->findChild<QWidget*>(QStringLiteral("Line5"))->isVisible(), said.startsWith(u"Передбач: який"));
+      QCOMPARE(Panel()->findChild<QWidget*>(QStringLiteral("gRead"))->isVisible(), said.contains(u"комірки"));
+      QCOMPARE(Panel()->findChild<QWidget*>(QStringLiteral("ValueAnswer"))->isVisible(), said.contains(u"значення"));
     }
     QCOMPARE(TheLesson.Mass, 10.0);
+    QCOMPARE(ThePrediction.Questions(), 10);
   }
 
-  // Alone: a digit, a click, ticks and a typed value, each told at once;
-  // the count comes with the end of the program.
+  // Alone: a digit, the line's button, a click on the listing or on the
+  // program text, clicks on the cells and ticks, a typed value, each told at
+  // once; the count, of all ten questions, comes with the end of the program.
   void aLearnerAnswersAndIsTold() {
     Key(Qt::Key_F6);
     Key(Qt::Key_F9);
@@ -96,6 +114,41 @@ class PredictWindowTest : public QObject, LessonWindow {
     QCOMPARE(form->height(), 494 + Strip()->height());
     Key(Qt::Key_F7);
 
+    Key(Qt::Key_F7);
+    Said();
+    QTest::mouseClick(Panel()->findChild<QAbstractButton*>(QStringLiteral("Line6")), Qt::LeftButton);
+    QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
+
+    // The cells: a click goes round read, written, none, and the ticks show it.
+    Key(Qt::Key_F7);
+    Said();
+    auto* mWritten = Panel()->findChild<QCheckBox*>(QStringLiteral("mWritten"));
+    auto* mRead = Panel()->findChild<QCheckBox*>(QStringLiteral("mRead"));
+    QVERIFY(mWritten->isVisible());
+    QVERIFY(!Panel()->findChild<QAbstractButton*>(QStringLiteral("Line5"))->isVisible());
+    const struct {
+      const char* cell;
+      const char* said;
+      bool read, written;
+    } clicks[] = {
+        {"Edit2", "Вибрано: m читання", true, false},
+        {"Edit2", "Вибрано: m запис", false, true},
+        {"Edit1", "Вибрано: g читання", true, false},
+        {"Edit1", "Вибрано: g запис", false, true},
+        {"Edit1", "g не вибрано", false, false},
+    };
+    for (const auto& click : clicks) {
+      QTest::mouseClick(control(click.cell), Qt::LeftButton);
+      QCOMPARE(Said(), QStringList{QString::fromUtf8(click.said)});
+      QCOMPARE(QApplication::focusWidget(), control("Edit4"));  // as a click on a cell always does
+      QCOMPARE(mRead->isChecked() || Panel()->findChild<QCheckBox*>(QStringLiteral("gRead"))->isChecked(),
+               click.read);
+    }
+    QVERIFY(mWritten->isChecked());
+    QVERIFY(!mRead->isChecked());
+    QTest::mouseClick(Panel()->findChild<QAbstractButton*>(QStringLiteral("CellsAnswer")), Qt::LeftButton);
+    QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
+
     Key(Qt::Key_F7, QStringLiteral("10"));
     auto* field = Panel()->findChild<QLineEdit*>(QStringLiteral("ValueAnswer"));
     QVERIFY(field->isVisible());
@@ -107,32 +160,102 @@ class PredictWindowTest : public QObject, LessonWindow {
     QCOMPARE(QApplication::focusWidget(), control("Edit4"));  // back where the lesson keeps it
     Key(Qt::Key_F7);
 
+    // Line 7 by a click on its statement in the listing.
+    Key(Qt::Key_F7);
+    Said();
+    QTest::mouseClick(control("Label14"), Qt::LeftButton);
+    QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
+    QTest::mouseClick(control("Label14"), Qt::LeftButton);  // answered already
+    QCOMPARE(Said(), QStringList());
+
+    // The cells by ticks and a click, mixed.
+    Key(Qt::Key_F7);
+    Said();
+    QTest::mouseClick(Panel()->findChild<QCheckBox*>(QStringLiteral("gRead")), Qt::LeftButton);
+    QTest::mouseClick(Panel()->findChild<QCheckBox*>(QStringLiteral("FWritten")), Qt::LeftButton);
+    QTest::mouseClick(control("Edit2"), Qt::LeftButton);
+    QVERIFY(mRead->isChecked());
+    QCOMPARE(ThePrediction.Chosen(), (std::array<Role, 3>{Role::Read, Role::Read, Role::Written}));
+    Said();
+    QTest::mouseClick(Panel()->findChild<QAbstractButton*>(QStringLiteral("CellsAnswer")), Qt::LeftButton);
+    QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
+
     Key(Qt::Key_F7);
     Said();
     QTest::keyClicks(field, QStringLiteral("98.1"));  // a point, where the separator is the comma
     QTest::mouseClick(Panel()->findChild<QAbstractButton*>(QStringLiteral("ValueAnswerButton")), Qt::LeftButton);
     const QString wrong = QStringLiteral(
-        "Неправильно. «98.1» не число. Рядок 7: F:=m*g; g читання 9,81. m читання 10. F запис 98,1. "
+        "Неправильно. «98.1» не число. F запис 98,1. "
         "F:=m*g множить m на g і записує добуток у F, а комірка показує щонайбільше п'ять знаків після коми");
     QCOMPARE(Said(), QStringList{wrong});
     QCOMPARE(Shown(), wrong);
     Key(Qt::Key_F7);
 
+    // Line 9's number, greyed as the numbers are, is a wrong answer for line 8.
     Key(Qt::Key_F7);
     Said();
-    QVERIFY(Panel()->findChild<QCheckBox*>(QStringLiteral("FRead"))->isVisible());
-    QVERIFY(!Panel()->findChild<QAbstractButton*>(QStringLiteral("Line5"))->isVisible());
-    QTest::mouseClick(Panel()->findChild<QCheckBox*>(QStringLiteral("FRead")), Qt::LeftButton);
-    QTest::mouseClick(Panel()->findChild<QAbstractButton*>(QStringLiteral("CellsAnswer")), Qt::LeftButton);
-    QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
+    QTest::mouseClick(control("Label17"), Qt::LeftButton);
+    QCOMPARE(Said(), QStringList{QStringLiteral(
+                         "Неправильно. Рядок 8: WriteLn('Сила тяжіння: ',F:0:4); Програма лінійна: рядки виконуються "
+                         "по черзі, і після рядка 7 іде рядок 8")});
+    Key(Qt::Key_F7);  // the cells of line 8, unanswered
     Key(Qt::Key_F7);
 
+    // The end by a click on line 9 of the program text, on the second tab.
     Key(Qt::Key_F7);
     Said();
-    QTest::mouseClick(Panel()->findChild<QAbstractButton*>(QStringLiteral("Line8")), Qt::LeftButton);
-    QCOMPARE(Said(), QStringList{QStringLiteral("Неправильно. Програму завершено. Після рядка 8 іде end. — програма завершується")});
+    auto* text = control<Memo>("Memo2");
+    form->findChild<QTabWidget*>()->setCurrentIndex(1);
+    QTextCursor nine(text->document()->findBlockByNumber(8));
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(nine).center() + QPoint(8, 0));
+    QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
     Key(Qt::Key_F7);
-    QCOMPARE(Said(), QStringList{QStringLiteral("Програму завершено. Правильних відповідей: 3 з 5")});
+    QCOMPARE(Said(), QStringList{QStringLiteral(
+                         "Програму завершено. Правильних відповідей: 7 з 10 (без відповіді: 1)")});
+  }
+
+  // Clicks on the listing, the program text and the cells answer only the
+  // question of their kind while it waits; with predict mode off they do
+  // what they always did, and the window makes nothing new.
+  void clicksOnlyWhereAsked() {
+    auto* text = control<Memo>("Memo2");
+    // The cells last: a click on one gives the focus back to the sink.
+    const auto clickAll = [&] {
+      QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(QTextCursor(text->document())).center());
+      for (const char* name : {"Label14", "Label13", "Panel1", "Edit1", "Edit2", "Edit3"})
+        QTest::mouseClick(control(name), Qt::LeftButton, {}, QPoint(4, 10));
+    };
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F7);
+    const Lesson lesson = TheLesson;
+    Said();
+    clickAll();
+    QCOMPARE(Said(), QStringList());
+    QCOMPARE(TheLesson, lesson);
+    QCOMPARE(QApplication::focusWidget(), control("Edit4"));
+    QCOMPARE(Strip(), nullptr);
+    QCOMPARE(Panel(), nullptr);
+    QCOMPARE(form->size(), QSize(800, 494));
+
+    Key(Qt::Key_F6);
+    Key(Qt::Key_F7);  // line 6 asked: the cells' clicks do nothing
+    Said();
+    for (const char* cell : {"Edit1", "Edit2", "Edit3"}) QTest::mouseClick(control(cell), Qt::LeftButton);
+    QCOMPARE(Said(), QStringList());
+    QCOMPARE(ThePrediction.Answers(), 0);
+    Key(Qt::Key_F7);  // the cells asked: the listing's clicks do nothing
+    Said();
+    QTest::mouseClick(control("Label12"), Qt::LeftButton);
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect(QTextCursor(text->document())).center());
+    QCOMPARE(Said(), QStringList());
+    QCOMPARE(ThePrediction.Answers(), 0);
+    // Nor do they once predict mode is off again.
+    Key(Qt::Key_F6);
+    Said();
+    clickAll();
+    QCOMPARE(Said(), QStringList());
+    QCOMPARE(TheLesson, lesson);
+    QCOMPARE(form->size(), QSize(800, 494));
   }
 
   // A mass the step cannot read fails on the first press, as without
@@ -142,6 +265,8 @@ class PredictWindowTest : public QObject, LessonWindow {
     Key(Qt::Key_F9);
     Key(Qt::Key_F7);
     Key(Qt::Key_F7);
+    Key(Qt::Key_F7);
+    Key(Qt::Key_F7);  // line 6 and its cells asked
     Key(Qt::Key_F7, QStringLiteral("abc"));
     QCOMPARE(TheLesson.StepNo, 2);  // failed in the input, as a plain Next does
     QCOMPARE(TheLesson.litLine, 6);

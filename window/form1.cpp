@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QToolTip>
@@ -193,9 +194,18 @@ QPoint PlaceWithin(const QRect& frame, const QRect& area) {
 void TForm1::FocusSink() { ui->Edit4->setFocus(Qt::OtherFocusReason); }
 
 void TForm1::FormActivate(QObject*) { FocusSink(); }
-void TForm1::Edit1Click(QObject*) { FocusSink(); }
-void TForm1::Edit2Click(QObject*) { FocusSink(); }
-void TForm1::Edit3Click(QObject*) { FocusSink(); }
+void TForm1::Edit1Click(QObject*) {
+  FocusSink();
+  MarkCell(LessonState::G);
+}
+void TForm1::Edit2Click(QObject*) {
+  FocusSink();
+  MarkCell(LessonState::M);
+}
+void TForm1::Edit3Click(QObject*) {
+  FocusSink();
+  MarkCell(LessonState::F);
+}
 void TForm1::Memo1Click(QObject*) { FocusSink(); }
 
 // The walk-through's handlers: each makes its press on the lesson and then
@@ -211,6 +221,10 @@ std::array<LitLine, 4> Lines(const Ui::TForm1& ui) {
   return {{{5, ui.Label11}, {6, ui.Label12}, {7, ui.Label14}, {8, ui.Label16}}};
 }
 std::array<MemoryCell*, 3> Cells(const Ui::TForm1& ui) { return {ui.Edit1, ui.Edit2, ui.Edit3}; }
+// The number labels of the listing's lines 1 to 9, each as high as its line.
+std::array<QLabel*, 9> LineNumbers(const Ui::TForm1& ui) {
+  return {ui.Label1, ui.Label2, ui.Label3, ui.Label4, ui.Label9, ui.Label10, ui.Label13, ui.Label15, ui.Label17};
+}
 
 bool StartsWith(const std::vector<std::string>& lines, const std::vector<std::string>& start) {
   return start.size() <= lines.size() && std::equal(start.begin(), start.end(), lines.begin());
@@ -275,21 +289,63 @@ void TForm1::ShowSwitches() {
     if (!TheSwitches.caption && !TheSwitches.predict) return;
     caption_ = new CaptionStrip(this);
     answers_ = new AnswerPanel(this);
-    connect(answers_, &AnswerPanel::answered, this, [this](const Answer& answer) {
-      RunGuarded([&] {
-        const Verdict verdict = ThePrediction.Judge(answer);
-        ShowSwitches();
-        Say(verdict.words);
-      });
+    connect(answers_, &AnswerPanel::answered, this,
+            [this](const Answer& answer) { RunGuarded([&] { AnswerQuestion(answer); }); });
+    connect(answers_, &AnswerPanel::cellsAnswered, this,
+            [this] { RunGuarded([&] { AnswerQuestion(ThePrediction.Chosen()); }); });
+    connect(answers_, &AnswerPanel::chose, this, [this](std::size_t cell, Role role) {
+      ThePrediction.Choose(cell, role);
+      answers_->ShowChosen(ThePrediction.Chosen());
     });
   }
   ShowCaption(this, caption_, content_, TheSwitches.caption || TheSwitches.predict, Q(TheWords));
   const bool answering = TheSwitches.predict && ThePrediction.Asked() && !ThePrediction.Answered();
   const bool focusThere = answers_->isAncestorOf(QApplication::focusWidget());
   ShowAnswers(this, answers_, answering ? ThePrediction.Asked() : nullptr);
+  if (answering) answers_->ShowChosen(ThePrediction.Chosen());
   if (focusThere && !answering) FocusSink();
   // Grown, the window keeps all of its frame on the screen.
   if (isVisible() && height() > content_.height()) KeepOnScreen(frameGeometry());
+}
+
+const Question* TForm1::Waiting(Question::Kind kind) const {
+  const Question* question = ThePrediction.Asked();
+  const bool waits = TheSwitches.predict && answers_ && question && !ThePrediction.Answered();
+  return waits && question->kind == kind ? question : nullptr;
+}
+
+void TForm1::AnswerQuestion(const Answer& answer) {
+  const Verdict verdict = ThePrediction.Judge(answer);
+  ShowSwitches();
+  Say(verdict.words);
+}
+
+void TForm1::MarkCell(std::size_t cell) {
+  if (!Waiting(Question::Kind::Cells)) return;
+  const Role role = ThePrediction.Mark(cell);
+  answers_->ShowChosen(ThePrediction.Chosen());
+  const QString name = Cells(*ui)[cell]->accessibleName();
+  Speaker()->Announce(role == Role::Rest ? name + QStringLiteral(" не вибрано")
+                                         : QStringLiteral("Вибрано: ") + name +
+                                               (role == Role::Read ? QStringLiteral(" читання") : QStringLiteral(" запис")));
+}
+
+void TForm1::ListingClick(QWidget* widget, const QMouseEvent& event) {
+  if (event.button() != Qt::LeftButton || !Waiting(Question::Kind::Line)) return;
+  std::optional<int> line;
+  if (widget == ui->Panel1 || ui->Panel1->isAncestorOf(widget)) {
+    // Anywhere across a line's row: its number, its text or beside them.
+    const int y = ui->Panel1->mapFromGlobal(event.globalPosition().toPoint()).y();
+    const std::array<QLabel*, 9> numbers = LineNumbers(*ui);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      // A row reaches down to the next one, leaving no gap between them.
+      const int bottom = i + 1 < numbers.size() ? numbers[i + 1]->y() : numbers[i]->geometry().bottom() + 1;
+      if (y >= numbers[i]->y() && y < bottom) line = static_cast<int>(i) + 1;
+    }
+  } else if (widget == ui->Memo2->viewport()) {
+    if (const int at = ui->Memo2->lineAt(event.position().toPoint())) line = at;
+  }
+  if (line) AnswerQuestion(*line);
 }
 
 void TForm1::Switch(Command command) {
@@ -362,11 +418,11 @@ void TForm1::SpeedButton2Click(QObject*) {
     Render();
     return PromptText(Q(caption), Q(prompt), Q(defaultText)).toStdString();
   };
-  // Predict mode: the first press asks, the second shows the step, with
-  // the input the question was given. A step with no question of its own
-  // (it fails) goes on at once.
+  // Predict mode: each press asks the step's next question; the press
+  // after its last shows the step, with the input its value question was
+  // given. A step whose input fails asks no more and goes on at once.
   const bool predict = TheSwitches.predict;
-  if (predict && !ThePrediction.Asked()) {
+  if (predict) {
     if (const Question* question = ThePrediction.Ask(TheLesson, ask, [this](int line) { return ListingText(line); })) {
       ShowSwitches();
       Say(question->text);
@@ -450,6 +506,12 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonRelease) {
+    // A line of the listing, clicked while predict mode asks for one.
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)
+      RunGuarded([&] { ListingClick(widget, *static_cast<QMouseEvent*>(event)); });
+    return false;
+  }
   if (type == QEvent::ToolTip && watched == ui->SpeedButton2) {
     // The table's key joins the tip on sight only: a screen reader hears the button as it always has.
     const QString tip = ui->SpeedButton2->toolTip() + Q(". Трасувальна таблиця: " + KeyNames(Command::Trace) +

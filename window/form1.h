@@ -10,8 +10,10 @@
 #include <optional>
 
 #include "lesson.h"
+#include "prediction.h"
 
 class Announcer;
+class QMouseEvent;
 class AnswerPanel;
 class TraceTable;
 class CaptionStrip;
@@ -81,6 +83,15 @@ class TForm1 : public QWidget {
   // Brings the caption strip and the answers to TheSwitches, TheWords and
   // ThePrediction.
   void ShowSwitches();
+  // Predict mode's question of that kind, while it waits for its answer.
+  const Question* Waiting(Question::Kind kind) const;
+  // Judges the answer and tells the verdict.
+  void AnswerQuestion(const Answer& answer);
+  // A cell clicked while the cells question waits: its part goes round.
+  void MarkCell(std::size_t cell);
+  // A click on the listing or the program text while the line question
+  // waits: the line under it answers.
+  void ListingClick(QWidget* widget, const QMouseEvent& event);
 
   std::unique_ptr<Ui::TForm1> ui;
   std::function<char16_t()> decimalMarkReader_;

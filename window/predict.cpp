@@ -65,11 +65,16 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
   const QString verbs[] = {QStringLiteral("читає"), QStringLiteral("записує")};
   for (int verb = 0; verb < 2; ++verb) {
     cellRow->addWidget(Label(verbs[verb] + u':', cells_));
-    for (int cell = 0; cell < 3; ++cell) {
+    for (std::size_t cell = 0; cell < 3; ++cell) {
       auto* box = new QCheckBox(QString::fromLatin1(names[cell]), cells_);
       box->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(names[cell]), verb ? u"Written" : u"Read"));
       box->setAccessibleName(QString::fromLatin1(names[cell]) + u' ' + verbs[verb]);
       parts_[cell][verb] = box;
+      // By the learner only: ShowChosen's ticks are the engine's own.
+      connect(box, &QCheckBox::clicked, this, [this, cell] {
+        const bool read = parts_[cell][0]->isChecked(), written = parts_[cell][1]->isChecked();
+        emit chose(cell, read && written ? Role::Operand : written ? Role::Written : read ? Role::Read : Role::Rest);
+      });
       cellRow->addWidget(box);
     }
     cellRow->addSpacing(16);
@@ -77,15 +82,7 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
   QPushButton* cellsAnswer = Button(QStringLiteral("Відповісти"), QStringLiteral("CellsAnswer"), cells_);
   cellRow->addWidget(cellsAnswer);
   cellRow->addStretch();
-  connect(cellsAnswer, &QPushButton::clicked, this, [this] {
-    std::array<Role, 3> roles{};
-    for (std::size_t cell = 0; cell < roles.size(); ++cell) {
-      const bool read = parts_[cell][0]->isChecked(), written = parts_[cell][1]->isChecked();
-      // Both ticked is no part a statement gives a cell: it matches no answer.
-      roles[cell] = read && written ? Role::Operand : written ? Role::Written : read ? Role::Read : Role::Rest;
-    }
-    emit answered(Answer(roles));
-  });
+  connect(cellsAnswer, &QPushButton::clicked, this, &AnswerPanel::cellsAnswered);
   rows->addWidget(cells_);
 
   value_ = new QWidget(this);
@@ -109,11 +106,11 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void AnswerPanel::Offer(const Question& question) {
+  offered_ = question;
   lines_->setVisible(question.kind == Question::Kind::Line);
   cells_->setVisible(question.kind == Question::Kind::Cells);
   value_->setVisible(question.kind == Question::Kind::Value);
-  for (auto& cell : parts_)
-    for (QCheckBox* box : cell) box->setChecked(false);
+  ShowChosen({});
   field_->clear();
   if (question.kind == Question::Kind::Value) {
     const QString name = QString::fromLatin1(question.cell == LessonState::M ? "m" : "F");
@@ -121,6 +118,13 @@ void AnswerPanel::Offer(const Question& question) {
     // Named by itself, not by the label: a label's text changed while it
     // was hidden may reach a screen reader late.
     field_->setAccessibleName(QStringLiteral("Значення ") + name);
+  }
+}
+
+void AnswerPanel::ShowChosen(const std::array<Role, 3>& chosen) {
+  for (std::size_t cell = 0; cell < chosen.size(); ++cell) {
+    parts_[cell][0]->setChecked(chosen[cell] == Role::Read || chosen[cell] == Role::Operand);
+    parts_[cell][1]->setChecked(chosen[cell] == Role::Written || chosen[cell] == Role::Operand);
   }
 }
 
@@ -141,7 +145,7 @@ void ShowAnswers(QWidget* window, AnswerPanel* panel, const Question* question) 
     return;
   }
   const int top = window->height();
-  const bool fresh = panel->isHidden();
+  const bool fresh = panel->isHidden() || panel->Offered() != *question;
   if (fresh) panel->Offer(*question);
   // As high as the rows the question's kind shows.
   panel->layout()->activate();

@@ -19,9 +19,17 @@ class AnswerPanel : public QWidget {
   explicit AnswerPanel(QWidget* parent);
   // Offers the answers of the question's kind, empty for a new question.
   void Offer(const Question& question);
+  // The question last offered.
+  const Question& Offered() const { return offered_; }
+  // Ticks the cells' parts as they are chosen (Operand: both).
+  void ShowChosen(const std::array<Role, 3>& chosen);
 
  signals:
+  // A line or a typed value.
   void answered(const Answer& answer);
+  // A cell's part ticked or unticked, and the cells' answer given.
+  void chose(std::size_t cell, Role role);
+  void cellsAnswered();
 
  protected:
   // The digit keys 1 to 9 choose a line, wherever the focus is in the window.
@@ -34,9 +42,11 @@ class AnswerPanel : public QWidget {
   QLabel* valueName_;
   QLineEdit* field_;
   QCheckBox* parts_[3][2];  // [g, m, F][read, written]
+  Question offered_;
 };
 
 // Shows the panel under what the window shows now, growing the window by
-// its height, with the question's answers (a value's field takes the
-// focus); or hides it.
+// its height, with the question's answers, offered afresh for a question
+// other than the one it shows (a value's field then takes the focus); or
+// hides it.
 void ShowAnswers(QWidget* window, AnswerPanel* panel, const Question* question);

@@ -136,6 +136,12 @@ QStringList Memo::lines() const {
   return result;
 }
 
+int Memo::lineAt(QPoint at) const {
+  const QTextBlock block = cursorForPosition(at).block();
+  const bool on = block.isValid() && blockBoundingGeometry(block).translated(contentOffset()).contains(at);
+  return on ? block.blockNumber() + 1 : 0;
+}
+
 void Memo::mouseReleaseEvent(QMouseEvent* event) {
   QPlainTextEdit::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton) emit clicked();

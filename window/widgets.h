@@ -117,6 +117,8 @@ class Memo : public QPlainTextEdit {
   explicit Memo(QWidget* parent = nullptr);
   void appendLine(const QString& line);
   QStringList lines() const;
+  // The line (1 for the first) whose text is at the viewport's point; 0 for none.
+  int lineAt(QPoint at) const;
 
  signals:
   void clicked();
