@@ -5,9 +5,12 @@
 // resident memory at that moment, with the program's figure divided by the
 // anchor's. CPU time and minor page faults are shown as well: on a busy
 // machine they are steadier than the wall time and show where a change acts.
-// The platform is whatever the environment selects (QT_QPA_PLATFORM, DISPLAY).
+// With --instructions, each also runs once under callgrind, which counts the
+// instructions to the first frame: the same on every run, however busy the
+// machine. The platform is whatever the environment selects (QT_QPA_PLATFORM,
+// DISPLAY).
 //
-// Usage: startup_bench [--runs N] [--label NAME] PROBE PROGRAM ANCHOR
+// Usage: startup_bench [--runs N] [--label NAME] [--instructions] PROBE PROGRAM ANCHOR
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,10 +21,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,14 +52,39 @@ long long Now() {
   std::exit(1);
 }
 
+// A pipe whose write end the child inherits, as a descriptor above 9.
+struct Pipe {
+  int read = -1, childWrite = -1;
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe failed");
+    childWrite = fcntl(fds[1], F_DUPFD, 10);  // without close-on-exec
+    if (childWrite < 0) Fail("fcntl failed");
+    close(fds[1]);
+    read = fds[0];
+  }
+};
+
+// All the pipe carries until its writers are gone (or the time is up).
+std::string Drain(int fd) {
+  std::string text;
+  pollfd wait{fd, POLLIN, 0};
+  char buffer[256];
+  while (poll(&wait, 1, kTimeoutMs) > 0) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
 // One start of `program`, measured by the probe; its output is discarded
-// unless `verbose`.
-Sample Run(const std::string& probe, const std::string& program, bool verbose) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe failed");
-  const int childFd = fcntl(fds[1], F_DUPFD, 10);  // without close-on-exec
-  if (childFd < 0) Fail("fcntl failed");
-  close(fds[1]);
+// unless `verbose`. With `instructions`, it runs under callgrind, which
+// writes its count to that pointer (the other figures are then callgrind's).
+Sample Run(const std::string& probe, const std::string& program, bool verbose, double* instructions = nullptr) {
+  const Pipe fds;
+  const int childFd = fds.childWrite;
 
   std::vector<std::string> env;
   std::string preload = "LD_PRELOAD=" + probe;
@@ -72,7 +100,17 @@ Sample Run(const std::string& probe, const std::string& program, bool verbose) {
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string path = program;
-  std::array<char*, 2> argv{path.data(), nullptr};
+  std::vector<std::string> args{program};
+  std::optional<Pipe> log;
+  if (instructions) {
+    log.emplace();
+    path = "valgrind";
+    args = {path, "--tool=callgrind", "--callgrind-out-file=/dev/null", "--log-fd=" + std::to_string(log->childWrite),
+            program};
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -82,20 +120,22 @@ Sample Run(const std::string& probe, const std::string& program, bool verbose) {
 
   pid_t pid = 0;
   const long long start = Now();
-  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(childFd);
-  if (spawned != 0) Fail("cannot start " + program + ": " + std::strerror(spawned));
+  if (log) close(log->childWrite);
+  if (spawned != 0) Fail("cannot start " + path + ": " + std::strerror(spawned));
 
-  std::string report;
-  pollfd wait{fds[0], POLLIN, 0};
-  char buffer[256];
-  while (poll(&wait, 1, kTimeoutMs) > 0) {
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    report.append(buffer, static_cast<size_t>(n));
+  const std::string report = Drain(fds.read);
+  if (log) {
+    // Callgrind says its count as the process ends: "==PID== Collected : N";
+    // a child the program forks (a bus launcher) says its own.
+    const std::string said = Drain(log->read);
+    const std::string mark = "==" + std::to_string(pid) + "== Collected : ";
+    const std::size_t at = said.find(mark);
+    if (at == std::string::npos) Fail("callgrind counted nothing for " + program + ":\n" + said);
+    *instructions = std::strtod(said.c_str() + at + mark.size(), nullptr);
   }
-  close(fds[0]);
   kill(pid, SIGKILL);  // only if it is still there, having never painted
   int status = 0;
   waitpid(pid, &status, 0);
@@ -127,6 +167,7 @@ void PrintRow(const char* name, const char* unit, const std::vector<Sample>& pro
 
 int main(int argc, char** argv) {
   int runs = 11;
+  bool instructions = false;
   std::string label = "this platform";
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
@@ -135,11 +176,13 @@ int main(int argc, char** argv) {
       runs = std::atoi(argv[++i]);
     else if (arg == "--label" && i + 1 < argc)
       label = argv[++i];
+    else if (arg == "--instructions")
+      instructions = true;
     else
       paths.push_back(arg);
   }
   if (paths.size() != 3 || runs < 1) {
-    std::fputs("usage: startup_bench [--runs N] [--label NAME] PROBE PROGRAM ANCHOR\n", stderr);
+    std::fputs("usage: startup_bench [--runs N] [--label NAME] [--instructions] PROBE PROGRAM ANCHOR\n", stderr);
     return 2;
   }
   const std::string& probe = paths[0];
@@ -166,5 +209,12 @@ int main(int argc, char** argv) {
   PrintRow("peak memory", "MiB", p, a, &Sample::mib);
   PrintRow("CPU time", "ms", p, a, &Sample::cpuMs);
   PrintRow("minor faults", "", p, a, &Sample::faults);
+  if (instructions) {
+    double programCount = 0, anchorCount = 0;
+    Run(probe, program, false, &programCount);
+    Run(probe, anchor, false, &anchorCount);
+    std::printf("  %-14s %10.1f %-4s %10.1f %-4s %8.3f   (callgrind, one run each)\n", "instructions", programCount / 1e6,
+                "M", anchorCount / 1e6, "M", programCount / anchorCount);
+  }
   return 0;
 }
