@@ -85,6 +85,10 @@ QString TextOf(const QWidget* w) {
   return {};
 }
 
+// The face a font asking for the family is drawn in: the family itself, or
+// where it is missing, the stand-in that this machine gives it.
+QString FaceFor(const char* family) { return QFontInfo(QFont(QString::fromLatin1(family))).family(); }
+
 // How far a control's width may lie from the lesson's: 2 px with Arial or
 // its metric twin as Linux draws it. Wine's offscreen platform hints the twin
 // fully, rounding every glyph's advance to whole pixels, so there a caption
@@ -121,7 +125,7 @@ class WindowTest : public QObject, LessonWindow {
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(form->font().family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(QFontInfo(form->font()).family(), FaceFor("Times New Roman"));
     QCOMPARE(form->font().pixelSize(), 13);
     const QImage icon = form->windowIcon().pixmap(32, 32).toImage();
     QCOMPARE(icon.size(), QSize(32, 32));
@@ -148,7 +152,7 @@ class WindowTest : public QObject, LessonWindow {
                qPrintable(name + QStringLiteral(": %1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())));
       if (row.text) QCOMPARE(TextOf(w), QString::fromUtf16(row.text));
       QVERIFY2(w->isEnabled() == row.enabled, row.name);
-      QCOMPARE(w->font().family(), QString::fromLatin1(row.family));
+      QCOMPARE(QFontInfo(w->font()).family(), FaceFor(row.family));
       QVERIFY2(w->font().pixelSize() == row.pixelSize, qPrintable(name + QString::number(w->font().pixelSize())));
       QVERIFY2(w->font().bold() == row.bold, row.name);
       QVERIFY2(w->font().italic() == row.italic, row.name);

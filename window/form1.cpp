@@ -50,7 +50,8 @@ constexpr QPoint kPlace(192, 114);
 // change, and every size it passes through would load a font of its own.
 // For the same reason a control hears of setupUi's font only once it has its
 // size: the change to the font without it is held back, and told at the end
-// if no size followed.
+// if no size followed. A family that is not installed is written as the one
+// it will be drawn in, which Qt then finds without a search.
 class PixelSizes : public QObject {
  public:
   PixelSizes() { qApp->installEventFilter(this); }
@@ -79,6 +80,7 @@ class PixelSizes : public QObject {
     const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
     if (name != "fontPixelSize") return false;
     QFont font = widget->font();
+    font.setFamily(InstalledFamily(font.family()));
     font.setPixelSize(widget->property(name).toInt());
     sizing_ = true;
     widget->setFont(font);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QList>
@@ -138,6 +139,18 @@ void RegisterFontSubstitutes() {
   QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
   QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
   QFont::insertSubstitution(QStringLiteral("Georgia"), QStringLiteral("PT Serif"));
+}
+
+QString InstalledFamily(const QString& family) {
+  static const QStringList installed = QFontDatabase::families();
+  const auto spelt = [](const QString& name) {
+    for (const QString& one : installed)
+      if (one.compare(name, Qt::CaseInsensitive) == 0) return one;
+    return QString();
+  };
+  if (!spelt(family).isEmpty()) return family;
+  const QString substitute = spelt(QFont::substitute(family));
+  return substitute.isEmpty() ? family : substitute;
 }
 
 QString PictureFileName(ButtonPicture which, PictureFile kind) {

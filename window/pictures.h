@@ -20,6 +20,11 @@ QImage FromRawPicture(const QByteArray& raw);
 // Serif). The shell registers them, and so does the tool that draws the
 // pictures at build time, so that a cross-build's pictures show the same font.
 void RegisterFontSubstitutes();
+// The family a font asking for `family` is drawn in: the family itself where
+// it is installed, else its substitute where that is (else `family`, left to
+// Qt's own fallback). Asked for a missing family, Qt sorts every installed
+// font for a fallback before it tries the substitute.
+QString InstalledFamily(const QString& family);
 
 // 24-bit picture of a whole rounded push button; its bottom-left pixel, RGB 241, 240, 231, is the transparent colour.
 QImage ButtonImage(ButtonPicture which);
