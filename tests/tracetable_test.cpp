@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -283,6 +284,34 @@ class TraceTableTest : public QObject, LessonWindow {
       QFile written(file);
       QCOMPARE(written.open(QIODevice::ReadOnly), !row.cancel);
       if (!row.cancel) QVERIFY2(written.read(5) == "%PDF-", row.name);
+    }
+  }
+
+  // At its least size the table still shows every column and button whole:
+  // the statements and screens wrap at their words, each row as tall as
+  // its lines, and the tick box goes above the buttons. At its own size
+  // nothing wraps, and the box is beside the buttons.
+  void narrowedTheLinesWrap() {
+    QVERIFY(OpenOn(WholeRun("10"), true));
+    QTRY_VERIFY(Table()->isVisible());
+    const QWidget* blank = Table()->findChild<QWidget*>(QStringLiteral("BlankWorksheet"));
+    const QWidget* save = Table()->findChild<QWidget*>(QStringLiteral("SaveWorksheet"));
+    const QWidget* close = Table()->findChild<QWidget*>(QStringLiteral("CloseTrace"));
+    const QFontMetrics metrics(Rows()->font());
+    const QString statement = RowTexts(4)[2];  // WriteLn('Сила тяжіння: ',F:0:4);
+    for (const bool narrow : {true, false}) {
+      const QString name = narrow ? QStringLiteral("least size") : QStringLiteral("own size");
+      const QSize size = narrow ? TraceTable::kCompact : TraceTable::kPreferred;
+      Table()->resize(size);
+      QTRY_COMPARE(Table()->size(), size);
+      QVERIFY2(Rows()->horizontalScrollBar()->maximum() == 0, qPrintable(name));
+      QCOMPARE(Rows()->columnWidth(2) < metrics.horizontalAdvance(statement), narrow);
+      QVERIFY(Rows()->columnWidth(2) > metrics.horizontalAdvance(QStringLiteral("WriteLn('Сила")));
+      QVERIFY(Rows()->columnWidth(6) > metrics.horizontalAdvance(QStringLiteral("тяжіння:")));
+      QCOMPARE(Rows()->rowHeight(4) > 3 * metrics.height(), narrow);
+      QCOMPARE(blank->geometry().bottom() < save->geometry().top(), narrow);
+      for (const QWidget* part : {blank, save, close})
+        QVERIFY2(Table()->rect().contains(part->geometry()), qPrintable(name + u' ' + part->objectName()));
     }
   }
 

@@ -27,6 +27,7 @@
 #include "look.h"
 #include "numbers.h"
 #include "pictures.h"
+#include "placement.h"
 #include "predict.h"
 #include "prompt.h"
 #include "regional.h"
@@ -160,6 +161,8 @@ bool TForm1::event(QEvent* event) {
         // frame unknown, the window's client area is where its frame was to be.
         if (placedAt_ && (frameGeometry().topLeft() == *placedAt_ || geometry().topLeft() == *placedAt_))
           KeepOnScreen(frameGeometry());
+        // Opened with the window, the table was placed before its frame was known.
+        if (trace_ && trace_->isVisible()) PlaceTrace();
         RunGuarded([this] { FormActivate(this); });
       }
       break;
@@ -368,19 +371,38 @@ void TForm1::RenderTrace() {
     trace_ = new TraceTable(this, [this](int number) { return ListingText(number); });
     connect(trace_, &TraceTable::rowChosen, this, [this](int row) { RunGuarded([&] { TraceRowChosen(row); }); });
     connect(trace_, &TraceTable::closeRequested, this, [this] { RunGuarded([&] { ToggleTrace(trace_); }); });
-    // Beside the window where the screen has room, else as far right as it goes.
-    const QRect frame = frameGeometry();
-    QRect room = screen() ? screen()->availableGeometry() : QRect(frame.topLeft(), trace_->size());
-    trace_->move(std::max(room.left(), std::min(frame.right() + 1, room.right() - trace_->frameGeometry().width())),
-                 frame.top());
   }
   trace_->Render(TheLesson);
   if (!trace_->isVisible()) {
+    PlaceTrace();
     // The window keeps the focus when both open at once; F4 gives it to the table.
     trace_->setAttribute(Qt::WA_ShowWithoutActivating, !isActiveWindow());
     trace_->show();
     if (isActiveWindow()) trace_->activateWindow();
   }
+}
+
+void TForm1::PlaceTrace() {
+  const QScreen* on = screen();
+  if (!on) return;
+  const QRect frame = frameGeometry();
+  // The table's frame is the lesson's kind until it has one of its own.
+  const QWidget* framed = trace_->frameGeometry() != trace_->geometry() ? static_cast<QWidget*>(trace_) : this;
+  const QRect outer = framed->frameGeometry(), inner = framed->geometry();
+  const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+  // In view: what the lesson shows of a step, its buttons, and its title
+  // bar, by which it is moved from under the table, which is kept above it.
+  QList<QRect> keepClear{QRect(frame.left(), frame.top(), frame.width(), geometry().top() - frame.top())};
+  QList<QWidget*> parts{ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3, ui->Edit1, ui->Edit2, ui->Edit3};
+  for (const LitLine& line : Lines(*ui)) parts << line.label;
+  for (QWidget* shown : {static_cast<QWidget*>(caption_), static_cast<QWidget*>(answers_)})
+    if (shown && !shown->isHidden()) parts << shown;
+  for (const QWidget* part : parts) keepClear << QRect(part->mapToGlobal(QPoint()), part->size());
+  const QRect place = PlaceBeside(frame, keepClear, TraceTable::kPreferred.grownBy(margins),
+                                  TraceTable::kCompact.grownBy(margins), on->availableGeometry());
+  trace_->resize(place.size().shrunkBy(margins));
+  trace_->move(place.topLeft());
 }
 
 void TForm1::ToggleTrace(QObject*) {

@@ -74,6 +74,8 @@ class TForm1 : public QWidget {
   void Announce(Command press, const LessonState& before, const std::string& more = {});
   // The trace table as TheTraceView and the lesson stand.
   void RenderTrace();
+  // Puts the table's window beside the lesson, or where it hides least of it.
+  void PlaceTrace();
   // The listing's lines, as the window shows them.
   std::string ListingText(int line) const;
   // Tells a screen reader the words, and shows them in the caption strip.

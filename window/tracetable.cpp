@@ -3,13 +3,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
-#include <QShortcut>
-
-#include <stdexcept>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
 
 #include "accessibility.h"
 #include "guard.h"
@@ -21,6 +24,25 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 enum Column { StepColumn, LineColumn, StatementColumn, GColumn, MColumn, FColumn, ScreenColumn, kColumns };
+
+// The widest line and the widest word of a column's texts.
+struct TextWidths {
+  int line = 0, word = 0;
+};
+TextWidths WidthsOf(const QTableWidget& table, int column) {
+  TextWidths widths;
+  const QFontMetrics metrics(table.font());
+  for (int r = 0; r < table.rowCount(); ++r) {
+    const QTableWidgetItem* item = table.item(r, column);
+    if (!item) continue;
+    for (const QString& line : item->text().split(u'\n')) {
+      widths.line = std::max(widths.line, metrics.horizontalAdvance(line));
+      for (const QString& word : line.split(u' ', Qt::SkipEmptyParts))
+        widths.word = std::max(widths.word, metrics.horizontalAdvance(word));
+    }
+  }
+  return widths;
+}
 
 QTableWidgetItem* Item(const QString& text) {
   auto* item = new QTableWidgetItem(text);
@@ -53,8 +75,10 @@ TraceTable::TraceTable(QWidget* lessonWindow, ListingLine line)
                                      QStringLiteral("Екран")});
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // The statement and the screen take what the other columns leave (FitColumns).
+  for (const int column : {StatementColumn, ScreenColumn})
+    table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  table_->horizontalHeader()->setStretchLastSection(true);
   // No selection: its highlight would hide the colours of the values. The
   // current row is where the arrow keys are; Enter chooses it.
   table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -80,17 +104,45 @@ TraceTable::TraceTable(QWidget* lessonWindow, ListingLine line)
   auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
   connect(saveKey, &QShortcut::activated, save_, &QPushButton::click);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(blank_);
-  buttons->addWidget(save_);
-  buttons->addStretch();
-  buttons->addWidget(close);
+  buttons_ = new QGridLayout;
+  buttons_->addWidget(save_, 1, 1);
+  buttons_->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 1, 2);
+  buttons_->addWidget(close_ = close, 1, 3);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons_);
+  // Narrower than the box and the buttons in one row, the box goes above them.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  setMinimumSize(kCompact);
+  table_->viewport()->installEventFilter(this);
   announcer_ = new Announcer(this);
   table_->setFocus();  // where the focus goes when the window is activated
-  resize(720, 494);
+  resize(kPreferred);
+  ArrangeButtons();
+}
+
+void TraceTable::ArrangeButtons() {
+  const QMargins margins = layout()->contentsMargins();
+  const int oneRow = margins.left() + blank_->sizeHint().width() + save_->sizeHint().width() +
+                     close_->sizeHint().width() + 3 * buttons_->horizontalSpacing() + margins.right();
+  const bool wide = width() >= oneRow;
+  if (buttons_->indexOf(blank_) >= 0 && wide == (buttons_->itemAtPosition(1, 0) != nullptr)) return;
+  buttons_->removeWidget(blank_);
+  if (wide)
+    buttons_->addWidget(blank_, 1, 0);
+  else
+    buttons_->addWidget(blank_, 0, 0, 1, 4);
+  layout()->activate();  // now, not once the resize is over
+}
+
+bool TraceTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) FitColumns();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TraceTable::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ArrangeButtons();
 }
 
 void TraceTable::closeEvent(QCloseEvent* event) {
@@ -124,11 +176,39 @@ void TraceTable::Render(const Lesson& lesson) {
     for (const std::string& printed : after.screen) screen << Q(printed);
     table_->setItem(r, ScreenColumn, Item(screen.join(u'\n')));
   }
+  FitColumns();
   save_->setEnabled(!rows.empty());
   if (!rows.empty()) {
     table_->setCurrentCell(static_cast<int>(rows.size()) - 1, StepColumn);
     table_->scrollToBottom();
   }
+}
+
+void TraceTable::FitColumns() {
+  const QHeaderView* header = table_->horizontalHeader();
+  // A column's width unwrapped, as its header sizes it to its contents.
+  const QAbstractItemView* view = table_;  // where the view's measure is public
+  const auto whole = [&](int column) { return std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)); };
+  int left = table_->viewport()->width();
+  for (const int column : {StepColumn, LineColumn, GColumn, MColumn, FColumn}) left -= whole(column);
+  // The statement and the screen unwrapped where there is room, the screen
+  // taking what is over; else they wrap, each down to its widest word and
+  // its header, and share what there is in the measure of what they give up.
+  const int columns[] = {StatementColumn, ScreenColumn};
+  int natural[2], least[2];
+  for (int i = 0; i < 2; ++i) {
+    natural[i] = whole(columns[i]);
+    const TextWidths text = WidthsOf(*table_, columns[i]);
+    least[i] = std::max(header->sectionSizeHint(columns[i]), std::min(natural[i], natural[i] - text.line + text.word));
+  }
+  int statement = natural[0];
+  if (left < natural[0] + natural[1]) {
+    const int spare = std::max(0, left - least[0] - least[1]);
+    const int given = natural[0] - least[0] + natural[1] - least[1];
+    statement = least[0] + (given > 0 ? spare * (natural[0] - least[0]) / given : 0);
+  }
+  table_->horizontalHeader()->resizeSection(StatementColumn, statement);
+  table_->horizontalHeader()->resizeSection(ScreenColumn, std::max(least[1], left - statement));
 }
 
 void TraceTable::SaveWorksheet() {

@@ -12,6 +12,7 @@
 
 class Announcer;
 class QCheckBox;
+class QGridLayout;
 class QPushButton;
 class QTableWidget;
 
@@ -22,6 +23,11 @@ class TraceTable : public QWidget {
   // A window of its own, owned by the lesson's window and kept above it;
   // `line` gives the listing's lines.
   TraceTable(QWidget* lessonWindow, ListingLine line);
+
+  // The window's size where the screen has room beside the lesson, and the
+  // least it is made where it has not: its statements and screens then wrap.
+  static constexpr QSize kPreferred{720, 494};
+  static constexpr QSize kCompact{460, 275};
 
   // Brings the rows to the lesson's run; the last row becomes the current one.
   void Render(const Lesson& lesson);
@@ -41,11 +47,20 @@ class TraceTable : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The tick box beside the buttons where the window is wide enough, else above them.
+  void ArrangeButtons();
+  // The columns to the table's width (see there).
+  void FitColumns();
+
   QTableWidget* table_;
   QCheckBox* blank_;
   QPushButton* save_;
+  QPushButton* close_;
+  QGridLayout* buttons_;
   Announcer* announcer_;
   ListingLine line_;
 };
