@@ -288,22 +288,23 @@ class TraceTableTest : public QObject, LessonWindow {
   }
 
   // At its least size the table still shows every column and button whole:
-  // the statements and screens wrap at their words, each row as tall as
-  // its lines, and the tick box goes above the buttons. At its own size
-  // nothing wraps, and the box is beside the buttons.
+  // its text smaller, the statements and screens wrap at their words, each
+  // row as tall as its lines, and the tick box goes above the buttons. At
+  // its own size nothing wraps, and the box is beside the buttons.
   void narrowedTheLinesWrap() {
     QVERIFY(OpenOn(WholeRun("10"), true));
     QTRY_VERIFY(Table()->isVisible());
     const QWidget* blank = Table()->findChild<QWidget*>(QStringLiteral("BlankWorksheet"));
     const QWidget* save = Table()->findChild<QWidget*>(QStringLiteral("SaveWorksheet"));
     const QWidget* close = Table()->findChild<QWidget*>(QStringLiteral("CloseTrace"));
-    const QFontMetrics metrics(Rows()->font());
     const QString statement = RowTexts(4)[2];  // WriteLn('Сила тяжіння: ',F:0:4);
     for (const bool narrow : {true, false}) {
       const QString name = narrow ? QStringLiteral("least size") : QStringLiteral("own size");
       const QSize size = narrow ? TraceTable::kCompact : TraceTable::kPreferred;
       Table()->resize(size);
       QTRY_COMPARE(Table()->size(), size);
+      QCOMPARE(Rows()->font().pixelSize(), narrow ? TraceTable::kNarrowTextHeight : TraceTable::kTextHeight);
+      const QFontMetrics metrics(Rows()->font());
       QVERIFY2(Rows()->horizontalScrollBar()->maximum() == 0, qPrintable(name));
       QCOMPARE(Rows()->columnWidth(2) < metrics.horizontalAdvance(statement), narrow);
       QVERIFY(Rows()->columnWidth(2) > metrics.horizontalAdvance(QStringLiteral("WriteLn('Сила")));

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -159,10 +160,11 @@ bool TForm1::event(QEvent* event) {
         // A window manager's frame is known by now: unless the window has
         // been moved meanwhile, it is fitted with it. Put there with its
         // frame unknown, the window's client area is where its frame was to be.
+        std::optional<QPoint> at;
         if (placedAt_ && (frameGeometry().topLeft() == *placedAt_ || geometry().topLeft() == *placedAt_))
-          KeepOnScreen(frameGeometry());
+          at = KeepOnScreen(frameGeometry());
         // Opened with the window, the table was placed before its frame was known.
-        if (trace_ && trace_->isVisible()) PlaceTrace();
+        if (trace_ && trace_->isVisible()) PlaceTrace(at);
         RunGuarded([this] { FormActivate(this); });
       }
       break;
@@ -382,26 +384,28 @@ void TForm1::RenderTrace() {
   }
 }
 
-void TForm1::PlaceTrace() {
+void TForm1::PlaceTrace(std::optional<QPoint> at) {
   const QScreen* on = screen();
   if (!on) return;
-  const QRect frame = frameGeometry();
+  // Positions from the frame and its margins, which a move sets at once,
+  // where the window's own geometry follows only once the platform reports back.
+  const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const QRect frame(at.value_or(frameGeometry().topLeft()), frameGeometry().size());
+  const QPoint client = frame.topLeft() + QPoint(margins.left(), margins.top());
   // The table's frame is the lesson's kind until it has one of its own.
-  const QWidget* framed = trace_->frameGeometry() != trace_->geometry() ? static_cast<QWidget*>(trace_) : this;
-  const QRect outer = framed->frameGeometry(), inner = framed->geometry();
-  const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+  const QWindow* own = trace_->windowHandle();
+  const QMargins tableMargins = own && !own->frameMargins().isNull() ? own->frameMargins() : margins;
   // In view: what the lesson shows of a step, its buttons, and its title
   // bar, by which it is moved from under the table, which is kept above it.
-  QList<QRect> keepClear{QRect(frame.left(), frame.top(), frame.width(), geometry().top() - frame.top())};
+  QList<QRect> keepClear{QRect(frame.left(), frame.top(), frame.width(), margins.top())};
   QList<QWidget*> parts{ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3, ui->Edit1, ui->Edit2, ui->Edit3};
   for (const LitLine& line : Lines(*ui)) parts << line.label;
   for (QWidget* shown : {static_cast<QWidget*>(caption_), static_cast<QWidget*>(answers_)})
     if (shown && !shown->isHidden()) parts << shown;
-  for (const QWidget* part : parts) keepClear << QRect(part->mapToGlobal(QPoint()), part->size());
-  const QRect place = PlaceBeside(frame, keepClear, TraceTable::kPreferred.grownBy(margins),
-                                  TraceTable::kCompact.grownBy(margins), on->availableGeometry());
-  trace_->resize(place.size().shrunkBy(margins));
+  for (const QWidget* part : parts) keepClear << QRect(client + part->mapTo(this, QPoint()), part->size());
+  const QRect place = PlaceBeside(frame, keepClear, TraceTable::kPreferred.grownBy(tableMargins),
+                                  TraceTable::kCompact.grownBy(tableMargins), on->availableGeometry());
+  trace_->resize(place.size().shrunkBy(tableMargins));
   trace_->move(place.topLeft());
 }
 

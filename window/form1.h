@@ -74,8 +74,9 @@ class TForm1 : public QWidget {
   void Announce(Command press, const LessonState& before, const std::string& more = {});
   // The trace table as TheTraceView and the lesson stand.
   void RenderTrace();
-  // Puts the table's window beside the lesson, or where it hides least of it.
-  void PlaceTrace();
+  // Puts the table's window beside the lesson, or where it hides least of
+  // it; the lesson's frame taken at `at` when given, where it is going.
+  void PlaceTrace(std::optional<QPoint> at = std::nullopt);
   // The listing's lines, as the window shows them.
   std::string ListingText(int line) const;
   // Tells a screen reader the words, and shows them in the caption strip.

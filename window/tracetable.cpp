@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -64,7 +65,7 @@ TraceTable::TraceTable(QWidget* lessonWindow, ListingLine line)
   setWindowTitle(QStringLiteral("Трасувальна таблиця"));
   QFont font = this->font();
   font.setFamily(QStringLiteral("Arial"));
-  font.setPixelSize(18);
+  font.setPixelSize(kTextHeight);
   setFont(font);
 
   table_->setObjectName(QStringLiteral("TraceRows"));
@@ -142,7 +143,22 @@ bool TraceTable::eventFilter(QObject* watched, QEvent* event) {
 
 void TraceTable::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  SizeText();
   ArrangeButtons();
+}
+
+void TraceTable::SizeText() {
+  const bool narrow = width() < kNarrow;
+  const int pixels = narrow ? kNarrowTextHeight : kTextHeight;
+  if (font().pixelSize() == pixels) return;
+  QFont font = this->font();
+  font.setPixelSize(pixels);
+  setFont(font);
+  table_->horizontalHeader()->setFont(font);
+  // Narrow, the margins give their room to the columns.
+  const int margin = narrow ? 4 : style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+  layout()->setContentsMargins(margin, margin, margin, margin);
+  FitColumns();
 }
 
 void TraceTable::closeEvent(QCloseEvent* event) {

@@ -25,9 +25,13 @@ class TraceTable : public QWidget {
   TraceTable(QWidget* lessonWindow, ListingLine line);
 
   // The window's size where the screen has room beside the lesson, and the
-  // least it is made where it has not: its statements and screens then wrap.
+  // least it is made where it has not: its statements and screens then
+  // wrap, and narrower than kNarrow its text is as high as the lesson
+  // window's own and its margins are thinner.
   static constexpr QSize kPreferred{720, 494};
-  static constexpr QSize kCompact{460, 275};
+  static constexpr QSize kCompact{400, 250};
+  static constexpr int kNarrow = 460;
+  static constexpr int kTextHeight = 18, kNarrowTextHeight = 15;
 
   // Brings the rows to the lesson's run; the last row becomes the current one.
   void Render(const Lesson& lesson);
@@ -53,6 +57,8 @@ class TraceTable : public QWidget {
  private:
   // The tick box beside the buttons where the window is wide enough, else above them.
   void ArrangeButtons();
+  // The text's height and the margins to the window's width.
+  void SizeText();
   // The columns to the table's width (see there).
   void FitColumns();
 
