@@ -192,9 +192,16 @@ class WindowTest : public QObject, LessonWindow {
   }
 
   void listingLabelsAreOpaqueAndLinesAtRest() {
+    // Drawn without the window's background, a label still covers all of its rectangle.
+    const QColor under = Qt::magenta;
     for (int i = 1; i <= 23; ++i) {
       auto* label = control<QLabel>(qPrintable(QStringLiteral("Label%1").arg(i)));
-      QVERIFY(label->autoFillBackground());
+      QImage image(label->size(), QImage::Format_RGB32);
+      image.fill(under);
+      label->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          QVERIFY2(image.pixelColor(x, y) != under, qPrintable(label->objectName() + QStringLiteral(" at %1,%2").arg(x).arg(y)));
     }
     for (const char* name : {"Label11", "Label12", "Label14", "Label16"})
       QCOMPARE(Color(control(name)), QApplication::palette().color(QPalette::Active, QPalette::Window));

@@ -68,7 +68,6 @@ void BevelPanel::paintEvent(QPaintEvent* event) {
 
 OpaqueLabel::OpaqueLabel(QWidget* parent) : QLabel(parent) {
   setBackgroundRole(QPalette::Window);
-  setAutoFillBackground(true);
   setTextFormat(Qt::PlainText);
 }
 
@@ -87,8 +86,10 @@ void OpaqueLabel::changeEvent(QEvent* event) {
 void OpaqueLabel::FitCaption() { resize(fontMetrics().horizontalAdvance(text()), height()); }
 
 void OpaqueLabel::paintEvent(QPaintEvent*) {
-  // The background is already filled (autoFillBackground); only the text is ours.
+  // Its own background, not Qt's autoFillBackground: a panel whose opaque
+  // children Qt cuts out of its clip holds a span list per row and child.
   QPainter painter(this);
+  painter.fillRect(rect(), palette().brush(backgroundRole()));
   const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
   if (isEnabled()) {
     painter.setPen(palette().color(QPalette::WindowText));
