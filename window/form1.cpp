@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QToolTip>
 #include <QWindow>
 
@@ -389,8 +390,10 @@ void TForm1::PlaceTrace(std::optional<QPoint> at) {
   if (!on) return;
   // Positions from the frame and its margins, which a move sets at once,
   // where the window's own geometry follows only once the platform reports back.
-  const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  const QRect frame(at.value_or(frameGeometry().topLeft()), frameGeometry().size());
+  QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  // Not framed yet by a window manager: a title bar as the style draws one.
+  if (margins.isNull()) margins.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight));
+  const QRect frame(at.value_or(frameGeometry().topLeft()), size().grownBy(margins));
   const QPoint client = frame.topLeft() + QPoint(margins.left(), margins.top());
   // The table's frame is the lesson's kind until it has one of its own.
   const QWindow* own = trace_->windowHandle();
