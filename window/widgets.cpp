@@ -83,24 +83,57 @@ void OpaqueLabel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) FitCaption();
 }
 
-void OpaqueLabel::FitCaption() { resize(fontMetrics().horizontalAdvance(text()), height()); }
+void OpaqueLabel::FitCaption() {
+  const int width = text().isEmpty() ? 0 : qRound(Caption().lineAt(0).horizontalAdvance());
+  resize(width, height());
+}
+
+const QTextLayout& OpaqueLabel::Caption() {
+  if (caption_.lineCount() == 1 && caption_.text() == text() && caption_.font() == font()) return caption_;
+  caption_.clearLayout();
+  caption_.setText(text());
+  caption_.setFont(font());
+  QTextOption option;
+  option.setTextDirection(layoutDirection());
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  caption_.setTextOption(option);
+  caption_.setCacheEnabled(true);
+  caption_.beginLayout();
+  caption_.createLine().setLineWidth(0x01000000);
+  caption_.endLayout();
+  return caption_;
+}
+
+namespace {
+// The line at `box`'s top left corner, clipped to the box where it overhangs it.
+void DrawLine(QPainter& painter, const QTextLine& line, const QRect& box) {
+  const bool clip = !QRectF(box).contains(QRectF(box.topLeft(), QSizeF(line.naturalTextWidth(), line.height())));
+  if (clip) {
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+  }
+  line.draw(&painter, box.topLeft());
+  if (clip) painter.restore();
+}
+}  // namespace
 
 void OpaqueLabel::paintEvent(QPaintEvent*) {
   // Its own background, not Qt's autoFillBackground: a panel whose opaque
   // children Qt cuts out of its clip holds a span list per row and child.
   QPainter painter(this);
   painter.fillRect(rect(), palette().brush(backgroundRole()));
-  const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+  if (text().isEmpty()) return;
+  const QTextLine line = Caption().lineAt(0);
   if (isEnabled()) {
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), flags, text());
+    DrawLine(painter, line, rect());
     return;
   }
   // The active group's colours: the disabled group's would wash the engraving out.
   painter.setPen(palette().color(QPalette::Active, QPalette::Light));
-  painter.drawText(rect().translated(1, 1), flags, text());
+  DrawLine(painter, line, rect().translated(1, 1));
   painter.setPen(palette().color(QPalette::Active, QPalette::Dark));
-  painter.drawText(rect(), flags, text());
+  DrawLine(painter, line, rect());
 }
 
 MemoryCell::MemoryCell(QWidget* parent) : QLineEdit(parent) {

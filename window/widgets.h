@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextLayout>
 
 #include "pictures.h"
 
@@ -88,6 +89,12 @@ class OpaqueLabel : public QLabel {
 
  private:
   void FitCaption();
+  // The caption laid out in the label's font, as QPainter::drawText lays out
+  // a single line: the label takes its width from it and draws it, engraved
+  // twice, without shaping the text anew each time.
+  const QTextLayout& Caption();
+
+  QTextLayout caption_;
 };
 
 // A memory cell: a read-only edit box on the tooltip background that tells
