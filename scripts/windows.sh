@@ -1,16 +1,15 @@
 # The Windows build's libraries: Qt (qtbase), GMP, MPFR and GoogleTest,
 # cross-built with MinGW-w64 from Debian's own source packages of the host
-# release (scripts/sources.sh fetches and caches them). Sourced after
+# release, as windows/libraries/CMakeLists.txt declares it. Sourced after
 # common.sh, by root. For example:
 #
 #   source scripts/common.sh; source scripts/windows.sh
 #   ensure_packages "${windows_packages[@]}"
 #   windows_deps                  # sets $windows_deps, building what is missing
 #
-# Each library (Qt; GMP and MPFR; GoogleTest) is built once into a folder of
-# its own in $GRAVITY_WINDOWS_CACHE (by default /var/cache/gravity-windows),
-# named after its source packages', the compiler's (and for Qt the host Qt's)
-# Debian versions and a hash of its build's configuration.
+# That build's tree is in $GRAVITY_WINDOWS_CACHE (by default
+# /var/cache/gravity-windows), shared by every checkout: its recipe is copied
+# there first, so that it is the same folder whichever checkout builds.
 
 source "$root/scripts/sources.sh"
 
@@ -24,159 +23,27 @@ windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis wixl osslsigncode 
                   fonts-dejavu-core fonts-wine zip xvfb openbox xdotool xclip imagemagick python3
                   qt6-translations-l10n)
 
-windows_jobs() { sources_jobs; }
-
-# windows_licences SRC PKG DEST PREFIX FILE...: the source package's Debian
-# copyright file and the upstream licence FILEs, into PREFIX/licenses/PKG.
-windows_licences() {
-  local src=$1 pkg=$2 dir=$3$4/licenses/$2 f
-  shift 4
-  mkdir -p "$dir"
-  cp "$src"/$pkg-*/debian/copyright "$dir/" || return 1
-  for f; do cp "$src"/$pkg-*/"$f" "$dir/" || return 1; done
-}
-
-# Builds GMP and MPFR as DLLs, which anyone may replace (as Debian links
-# them), into PREFIX, staged under DESTDIR; the output goes to a log, shown
-# when a step fails. Both are C: given a C++ compiler that it does not test,
-# GMP's libtool would take it for Microsoft's and name the DLL wrongly.
-windows_build_gmp_mpfr() {
-  local src=$1 prefix=$2 dest=$3 host=x86_64-w64-mingw32 log=$1/numbers-libraries.log
-  local cc=CC=$host-gcc-posix
-  {
-    # Debian's GMP source has no manual, and ships no generated configure.
-    (cd "$src"/gmp-* &&
-      sed -i 's/^\(SUBDIRS = .*\) doc\b/\1/' Makefile.am &&
-      autoreconf -fi &&
-      ./configure --host=$host --prefix="$prefix" --disable-static --enable-shared "$cc" &&
-      make -j"$(windows_jobs)" && make install DESTDIR="$dest") &&
-    # MPFR is configured against the GMP just staged.
-    (cd "$src"/mpfr4-* &&
-      ./configure --host=$host --prefix="$prefix" --disable-static --enable-shared \
-        --with-gmp-include="$dest$prefix/include" --with-gmp-lib="$dest$prefix/lib" "$cc" &&
-      make -j"$(windows_jobs)" && make install DESTDIR="$dest")
-  } >"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
-  windows_licences "$src" gmp "$dest" "$prefix" COPYING COPYING.LESSERv3 COPYINGv2 COPYINGv3 &&
-    windows_licences "$src" mpfr4 "$dest" "$prefix" COPYING COPYING.LESSER
-}
-
-windows_build_cmake() {
-  local srcdir=$1 build=$2 prefix=$3 dest=$4
-  shift 4
-  cmake -S "$srcdir" -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw64.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null &&
-    cmake --build "$build" -j "$(windows_jobs)" >"$build.log" 2>&1 || { tail -n 40 "$build.log" >&2; return 1; }
-  DESTDIR="$dest" cmake --install "$build" >/dev/null
-}
-
-windows_build_qt() {
-  # Core, Gui, Widgets and Test with the windows and offscreen platforms; Qt's
-  # own copies of the image, text and compression libraries. Debian removes
-  # the tablet library, and its cross patch would build androiddeployqt.
-  # Without direct2d1_1 the direct2d parts still let qwindows link.
-  # HarfBuzz's font subsetter is never linked into Qt's DLLs (only its
-  # shaper is); compiling it was about 4% of the build.
-  sed -i '/src\/hb-subset/d' "$1"/qt6-base-*/src/3rdparty/harfbuzz-ng/CMakeLists.txt || return 1
-  windows_build_cmake "$1"/qt6-base-* "$1/qt-build" "$2" "$3" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=ON \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_androiddeployqt=OFF -DFEATURE_direct2d1_1=OFF -DFEATURE_tabletevent=OFF \
-    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dbus=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF \
-    -DFEATURE_printsupport=OFF -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF \
-    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
-    -DFEATURE_freetype=ON -DFEATURE_harfbuzz=ON \
-    -DFEATURE_tablewidget=ON -DFEATURE_filedialog=ON -DFEATURE_style_stylesheet=ON -DFEATURE_pdf=ON \
-    "${windows_qt_unused[@]}" &&
-    windows_licences "$1" qt6-base "$3" "$2" LICENSES/LGPL-3.0-only.txt LICENSES/GPL-2.0-only.txt \
-      LICENSES/GPL-3.0-only.txt LICENSES/Qt-GPL-exception-1.0.txt &&
-    python3 "$root/scripts/qt-attributions" "$1"/qt6-base-* "$1/qt-build" "$3$2/licenses/qt6-base"
-}
-
-# What neither the program nor its tests use, left out of Qt to shorten its
-# build. The window is widgets in the Fusion style: labels, line edits, a
-# plain-text memo, buttons, check boxes, tabs, a table (the trace table, which
-# a file dialog saves), a message box, context menus, a style sheet, a PDF
-# worksheet (which windows_build_qt requires, with the features they need:
-# the list and tree views, the completer and the splitter of the file
-# dialog); no dates, spin boxes or other views. Kept, since Qt 6.4 does not
-# build without them: the main window and its menu and tool bars; the group
-# box, which the buttons' code needs; regular expressions (configure requires
-# PCRE2).
-windows_qt_unused=(
-  # Widgets
-  -DFEATURE_datawidgetmapper=OFF -DFEATURE_spinbox=OFF -DFEATURE_graphicsview=OFF
-  -DFEATURE_dockwidget=OFF -DFEATURE_statusbar=OFF -DFEATURE_mdiarea=OFF -DFEATURE_toolbox=OFF
-  -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_progressbar=OFF
-  -DFEATURE_splashscreen=OFF -DFEATURE_textbrowser=OFF -DFEATURE_syntaxhighlighter=OFF
-  -DFEATURE_keysequenceedit=OFF -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF
-  -DFEATURE_commandlinkbutton=OFF -DFEATURE_radiobutton=OFF
-  -DFEATURE_formlayout=OFF -DFEATURE_scroller=OFF
-  # The program sets the Fusion style, and the folder ships no style plugin.
-  -DFEATURE_style_windowsvista=OFF
-  # Gui: documents other than PDF, pictures, the undo framework, the tray;
-  # the icon file is written by the program's own tool, not by an image plugin.
-  -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF
-  -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF -DFEATURE_picture=OFF -DFEATURE_undocommand=OFF
-  -DFEATURE_systemtrayicon=OFF -DFEATURE_ico=OFF
-  # Core: the MIME database, time zones, IPC, file watching, XML streams,
-  # the non-Gregorian calendars.
-  -DFEATURE_mimetype=OFF -DFEATURE_timezone=OFF -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF
-  -DFEATURE_filesystemwatcher=OFF -DFEATURE_xmlstream=OFF -DFEATURE_jalalicalendar=OFF
-  -DFEATURE_hijricalendar=OFF
-)
-
-# GoogleTest is linked into the tests only, never shipped.
-windows_build_gtest() {
-  windows_build_cmake "$1"/googletest-* "$1/gtest-build" "$2" "$3" \
-    -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
-}
-
-# The host's Qt, whose moc, rcc and uic the Qt build runs (QT_HOST_PATH).
-windows_host_qt() {
-  local v
-  v=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools) || return 1
-  echo "${v#*:}"
-}
-
-# A short hash of how a library is built: the functions and values named
-# (bash prints the functions without comments), so that a changed
-# configuration builds a new folder instead of using an old one.
-windows_hash() {
-  { declare -f "$@"; declare -p "$@"; } 2>/dev/null | sha256sum | cut -c1-8
-}
-
-# windows_deps: the libraries, each in its own folder of the cache (so that a
-# change to one builds that one alone), fetched and built first where
-# missing. Sets windows_qt, windows_numbers and windows_gtest to the folders,
-# and windows_deps to their list, as the mingw64 preset reads it.
+# windows_deps: the libraries built where missing or out of date, one build
+# at a time (a second, as CI's early one in the background, waits for it,
+# then finds nothing to do). Sets windows_qt, windows_numbers and windows_toolchain to the folders
+# whose source/ keeps the source packages of what ships, and windows_deps to
+# the folders as the mingw64 preset reads them.
 windows_deps() {
-  local gcc toolchain
-  gcc=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix) || return 1
-  gcc=mingw-w64-gcc-${gcc#*:}
-  toolchain=$(grep -v '^[[:space:]]*#' "$root/cmake/mingw64.cmake" | sed '/^if(GRAVITY_WINDOWS_DEPS)/,$d' | sha256sum | cut -c1-8)
-  sources_cached windows_numbers "$windows_cache_root" "${gcc}_$(windows_hash windows_licences windows_build_gmp_mpfr)" \
-    windows_build_gmp_mpfr gmp mpfr4 &&
-    sources_cached windows_gtest "$windows_cache_root" \
-      "${gcc}_$(windows_hash windows_build_cmake windows_build_gtest)$toolchain" windows_build_gtest googletest &&
-    sources_cached windows_qt "$windows_cache_root" "${gcc}_host-qt-$(windows_host_qt)_$(windows_hash \
-      windows_licences windows_build_cmake windows_build_qt windows_qt_unused)$toolchain" windows_build_qt qt6-base ||
-    return 1
-  windows_deps=$windows_qt:$windows_numbers:$windows_gtest
-}
-
-# The source packages of what the compiler puts into the folder: MinGW-w64's
-# runtime, and GCC's (Debian's gcc-mingw-w64 builds it from the source of
-# gcc-N); fetched only, for the sources tar. Sets windows_toolchain to their
-# folder.
-windows_fetch() { mkdir -p "$3$2"; }
-windows_toolchain_sources() {
-  local gcc
-  gcc=$(x86_64-w64-mingw32-gcc-posix -dumpversion) || return 1
-  gcc=gcc-${gcc%%[.-]*}
-  sources_cached windows_toolchain "$windows_cache_root" fetched windows_fetch "$gcc" mingw-w64
+  local cache=$windows_cache_root tree=$windows_cache_root/libraries start=$SECONDS
+  local lock
+  mkdir -p "$cache/recipe"
+  exec {lock}>"$cache/libraries.lock"
+  flock "$lock"
+  cmake -E copy_if_different "$root"/windows/libraries/* "$root/cmake/mingw64.cmake" "$cache/recipe/" &&
+    sources_apt_setup "$cache/apt" &&
+    cmake -S "$cache/recipe" -B "$tree" -G Ninja -DAPT_DIR="$cache/apt" -DTOOLCHAIN="$cache/recipe/mingw64.cmake" \
+      -DJOBS="$(sources_jobs)" >"$cache/configure.log" 2>&1 || { cat "$cache/configure.log" >&2; return 1; }
+  cmake --build "$tree" ||
+    { echo "windows: building the libraries failed (in $tree)" >&2; return 1; }
+  exec {lock}>&-
+  [ $((SECONDS - start)) -lt 10 ] || echo "The Windows libraries took $((SECONDS - start)) s"
+  windows_qt=$tree/qt windows_numbers=$tree/numbers windows_toolchain=$tree/toolchain
+  windows_deps=$windows_qt:$windows_numbers:$tree/googletest
 }
 
 # The build tree of the mingw64 preset, and its Wine prefix.
