@@ -1,5 +1,8 @@
 # Libraries built from Debian's own source packages of the host release, for
 # another platform (Windows, WebAssembly). Sourced after common.sh, by root.
+# The Windows build takes the private apt configuration alone
+# (sources_apt_setup DIR), and fetches and caches its sources itself
+# (windows/libraries/); the WebAssembly build takes:
 #
 #   sources_cached DIR_VAR CACHE_ROOT SUFFIX BUILD SOURCE...
 #

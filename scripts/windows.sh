@@ -25,9 +25,10 @@ windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis wixl osslsigncode 
 
 # windows_deps: the libraries built where missing or out of date, one build
 # at a time (a second, as CI's early one in the background, waits for it,
-# then finds nothing to do). Sets windows_qt, windows_numbers and windows_toolchain to the folders
-# whose source/ keeps the source packages of what ships, and windows_deps to
-# the folders as the mingw64 preset reads them.
+# then finds nothing to do). Sets windows_qt, windows_numbers and
+# windows_toolchain to the folders whose source/ keeps the source packages
+# of what ships, and windows_deps to the folders as the mingw64 preset reads
+# them.
 windows_deps() {
   local cache=$windows_cache_root tree=$windows_cache_root/libraries start=$SECONDS
   local lock
