@@ -197,9 +197,7 @@ void PictureButton::setPicture(ButtonPicture picture) {
   // Drawn at build time by the same code: the window neither draws it nor decodes it.
   const QResource raw(QStringLiteral(":/pictures/") + PictureFileName(picture, PictureFile::Raw));
   normal_ = KeyedPixmap(FromRawPicture(QByteArray::fromRawData(reinterpret_cast<const char*>(raw.data()), raw.size())));
-  QStyleOption option;
-  option.initFrom(this);
-  disabled_ = style()->generatedIconPixmap(QIcon::Disabled, normal_, &option);
+  disabled_ = QPixmap();  // greyed when first painted so
   updateGeometry();
   update();
 }
@@ -210,5 +208,10 @@ void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // A pressed button shows its picture one pixel down and right, as a push button sinks.
   const QPoint at = isDown() ? QPoint(1, 1) : QPoint(0, 0);
+  if (!isEnabled() && disabled_.isNull() && !normal_.isNull()) {
+    QStyleOption option;
+    option.initFrom(this);
+    disabled_ = style()->generatedIconPixmap(QIcon::Disabled, normal_, &option);
+  }
   painter.drawPixmap(at, isEnabled() ? normal_ : disabled_);
 }
