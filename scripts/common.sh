@@ -47,16 +47,25 @@ test_depends() {
       $1 = $1; print }' "$root/debian/tests/control"
 }
 
-debian_suite() {
-  case $1 in
-    12 | bookworm) echo bookworm ;;
-    13 | trixie) echo trixie ;;
-    *) echo "Unknown Debian release '$1' (12, 13, bookworm or trixie)" >&2; return 1 ;;
-  esac
+# debian_tarball RELEASE FILE: a fresh Debian 12 or 13 from Debian's mirror
+# (GRAVITY_MIRROR names another), the tarball of the unshare chroots of sbuild
+# and autopkgtest; sets suite. These map root to subordinate ids, which a
+# fresh machine lacks: added after any others'.
+debian_tarball() {
+  local -A suites=([12]=bookworm [13]=trixie [bookworm]=bookworm [trixie]=trixie)
+  suite=${suites[$1]-}
+  [ -n "$suite" ] || { echo "Unknown Debian release '$1' (12, 13, bookworm or trixie)" >&2; exit 2; }
+  ensure_packages mmdebstrap uidmap debian-archive-keyring
+  if [ "$(id -u)" -eq 0 ] && ! { grep -q '^root:' /etc/subuid && grep -q '^root:' /etc/subgid; } 2>/dev/null; then
+    local first
+    first=$(cat /etc/subuid /etc/subgid 2>/dev/null | awk -F: '$2 + $3 > top { top = $2 + $3 } END { print (top > 100000 ? top : 100000) }')
+    usermod --add-subuids "$first-$((first + 65535))" --add-subgids "$first-$((first + 65535))" root
+  fi
+  mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "$suite" "$2" ${GRAVITY_MIRROR:+"$GRAVITY_MIRROR"} </dev/null
 }
 
-# This tree without what was built in it, as a tar stream.
-tree_tar() { tar -C "$root" --exclude=./build --exclude=./dist --exclude=./.git -cf - .; }
+# This tree without what was built in it, copied into FOLDER.
+tree_copy() { mkdir -p "$1" && tar -C "$root" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -C "$1" -xf -; }
 
 # Configures and builds the optimised preset, default, or only TARGETs of it.
 build_default() {
@@ -69,11 +78,16 @@ build_program() {
   [ -n "${GRAVITY_BIN:-}" ] || { build_default gravity && export GRAVITY_BIN=$root/build/default/app/gravity; }
 }
 
-# Runs COMMAND until it succeeds, every tenth of a second for at most SECONDS.
-wait_for() {
-  local end=$((SECONDS + $1))
-  until "${@:2}"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
+# The page as scripts/package --web writes it ($page, the single file, beside
+# its folder), with Chromium and node, whose files go to a folder removed on
+# exit; with `driver`, also the driver of the page's tests, as their lockfile pins it.
+web_page_in_browser() {
+  source "$root/scripts/wasm.sh"
+  web_browser
+  trap 'rm -rf "$web_home"' EXIT
+  "$root/scripts/package" --web >/dev/null
+  page=$(ls -t "$root"/dist/gravity-*.html | head -n 1)
+  [ "${1-}" = driver ] || return 0
+  (cd "$root" && ctest --preset default -R '^web_driver$' >/dev/null)
+  export CHROMIUM=/usr/bin/chromium NODE_PATH=$root/build/default/tests/web/driver/node_modules
 }

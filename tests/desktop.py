@@ -72,11 +72,11 @@ def wait_for(seconds, ready):
 
 
 class Desktop:
-    """The display, its window manager and the AT-SPI bus in the private
-    session's folder, ended by close(), which removes the folder."""
+    """The display, its window manager and the AT-SPI bus in a folder (by
+    default the private session's), ended by close(), which removes it."""
 
-    def __init__(self):
-        self.dir = os.environ["GRAVITY_A11Y_SESSION"]
+    def __init__(self, folder=None):
+        self.dir = folder or os.environ["GRAVITY_A11Y_SESSION"]
         self.processes = []
         # A runtime folder of its own, for the bus's socket: two launchers
         # on one path remove each other's socket as they end.
@@ -93,10 +93,11 @@ class Desktop:
         self.processes.append(process)
         return process
 
-    def start_desktop(self):
-        """Xvfb on a free display number, and openbox on it."""
+    def start_desktop(self, screen="1024x640", manager=True):
+        """Xvfb on a free display number, and (unless not manager) openbox
+        on it. Another size than 1024x640 gives another title bar."""
         read, write = os.pipe()
-        self.start("Xvfb", "-displayfd", str(write), "-screen", "0", "1024x640x24", "-nolisten", "tcp",
+        self.start("Xvfb", "-displayfd", str(write), "-screen", "0", screen + "x24", "-nolisten", "tcp",
                    pass_fds=[write])
         os.close(write)
         with os.fdopen(read) as display:
@@ -104,10 +105,13 @@ class Desktop:
         if not number:
             sys.exit("Xvfb did not start")
         os.environ["DISPLAY"] = ":" + number
+        if not manager:
+            return
         # A window mapped while the manager is still taking over is never
         # shown: the program starts once openbox runs its startup command.
         ready = self.path("desktop-ready")
-        self.start("openbox", "--startup", "touch " + ready)
+        # Its log and session files in the folder, not in the home folder.
+        self.start("openbox", "--startup", "touch " + ready, env={**os.environ, "XDG_CACHE_HOME": self.dir})
         if not wait_for(60, lambda: os.path.exists(ready)):
             sys.exit("The window manager did not start")
 
