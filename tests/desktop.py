@@ -51,11 +51,14 @@ def private_session():
     os.makedirs(home)
     os.environ.update(GRAVITY_A11Y_SESSION=folder, HOME=home, XDG_CONFIG_HOME=home + "/.config",
                       XDG_DATA_HOME=home + "/.local/share", XDG_CACHE_HOME=home + "/.cache")
-    ns = ["unshare", "--pid", "--kill-child", "--mount-proc"] + ([] if os.getuid() == 0 else ["--map-current-user"])
-    # In a chroot only root may make one; a user there, as in autopkgtest's
+    # In a chroot only root may make one, and there its mounts keep their
+    # propagation, since the chroot's root is no mount point (the testbed's
+    # maker has made them private). A user in a chroot, as in autopkgtest's
     # testbed, relies on its maker (autopkgtest runs each test in its own).
-    if subprocess.run(ns + ["true"], capture_output=True).returncode != 0:
-        ns = []
+    own = ["unshare", "--pid", "--kill-child", "--mount-proc"] + ([] if os.getuid() == 0 else ["--map-current-user"])
+    for ns in (own, own + ["--propagation", "unchanged"], []):
+        if not ns or subprocess.run(ns + ["true"], capture_output=True).returncode == 0:
+            break
     with open(os.devnull) as null:
         os.dup2(null.fileno(), 0)
     command = ns + ["dbus-run-session", "--", sys.executable, *sys.argv]
