@@ -7,10 +7,14 @@
 ;   3 Windows older than 10, or 32-bit   4 the program is running
 ;   5 a newer version is installed (/ALLOWDOWNGRADE installs it anyway)
 ;   6 /ALLUSERS without administrator rights
+; The folder's uninstall.exe (windows/uninstall.cpp) runs NSIS's uninstaller,
+; remove.exe, in place and waits for it (NSIS's alone would return at once),
+; then removes it and itself.
 ; scripts/package --windows passes:
 ;   VERSION   the program's version
 ;   VERSION4  the same in four numbers, as Windows wants it
 ;   SOURCE    the redistributable folder
+;   WAITER    the uninstall.exe that runs the uninstaller and waits for it
 ;   FILES     an include file that deletes the folder's files again
 ;   SIZE_KB   the folder's size in KiB
 ;   ICON      the program's .ico
@@ -157,21 +161,20 @@ Function .onInit
 FunctionEnd
 
 Section
-  ; The installed version's own uninstaller first, waited for (in place),
-  ; so that nothing of it is left, wherever it was.
+  ; The installed version's own uninstaller first, waited for, so that
+  ; nothing of it is left, wherever it was.
   ${If} $oldDir != ""
   ${AndIf} ${FileExists} "$oldDir\uninstall.exe"
-    ExecWait '"$oldDir\uninstall.exe" /S _?=$oldDir' $0
+    ExecWait '"$oldDir\uninstall.exe" /S' $0
     ${If} $0 != 0
       !insertmacro Refuse 2 "Не вдалося видалити попередню версію з «$oldDir»."
     ${EndIf}
-    Delete "$oldDir\uninstall.exe"
-    RMDir "$oldDir"
   ${EndIf}
 
   SetOutPath "$INSTDIR"
   File /r "${SOURCE}/*"
-  WriteUninstaller "$INSTDIR\uninstall.exe"
+  File "/oname=uninstall.exe" "${WAITER}"
+  WriteUninstaller "$INSTDIR\remove.exe"
   ; The shortcuts start the program in its folder.
   CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\gravity.exe" "" "$INSTDIR\gravity.exe" 0
   ; The Linux menu entry's projector action: enlarged 1.5 times.
@@ -207,9 +210,10 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PROJECTOR_NAME}.lnk"
   ; Only what was installed: the folder may have been chosen with other files in it.
   !include "${FILES}"
-  ; It runs from a copy of itself in the temporary folder (or, started by an
-  ; upgrade with _?=, the upgrade deletes it once it has ended).
+  ; Run in place by uninstall.exe, which removes both once this has ended;
+  ; run on its own, this runs from a copy of itself in the temporary folder.
   Delete "$INSTDIR\uninstall.exe"
+  Delete "$INSTDIR\remove.exe"
   RMDir "$INSTDIR"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd
