@@ -138,13 +138,14 @@ def keys(*names, pause=0.5):
         time.sleep(pause)
 
 
-def window(name, timeout=30):
-    """The visible window titled NAME, waited for."""
+def window(name, timeout=30, pattern=None):
+    """The visible window titled NAME (or matching PATTERN), waited for."""
     try:
-        found = xdotool("search", "--sync", "--onlyvisible", "--name", "^" + re.escape(name) + "$", timeout=timeout)
+        found = xdotool("search", "--sync", "--onlyvisible", "--name", pattern or "^" + re.escape(name) + "$",
+                        timeout=timeout)
     except subprocess.TimeoutExpired:
         found = ""
-    return found.split()[0] if found.split() else fail(f"the window {name!r} did not appear")
+    return found.split()[0] if found.split() else fail(f"the window {name or pattern!r} did not appear")
 
 
 def width(win):
@@ -279,6 +280,20 @@ def quiet_uninstall(key):
     return command
 
 
+def uninstall(key):
+    """Runs KEY's UninstallString, as Add/Remove Programs does, confirms on
+    the uninstaller's page with Enter, and returns when it does."""
+    command = value(key, "UninstallString") or fail(f"no UninstallString in {key}")
+    program = subprocess.Popen(["wine", re.fullmatch(r'"([^"]+)"', command).group(1)], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    page = window(None, pattern="^" + re.escape(APP[:-1]) + " Видалення")
+    activate(page)
+    keys("Return", pause=0)
+    if program.wait(timeout=120) != 0:
+        fail(f"the uninstall ({command}) failed")
+    return command
+
+
 def check_upgrades(setup, newer):
     if wine(newer, "/S") != 0 or value(KEY, "DisplayVersion") != "99.0":
         fail("the upgrade to 99.0 failed")
@@ -297,9 +312,9 @@ def check_upgrades(setup, newer):
         fail(r"the key does not name C:\Schule\Gravity")
     ok(r"after /D=C:\Schule\Gravity one copy, there, and the next install goes there too")
     temp_before = temp()
-    command = quiet_uninstall(KEY)
+    command = uninstall(KEY)
     nothing_left(school, MENU, KEY)
-    ok(f"the moment the silent uninstall ({command}) returned, nothing was left")
+    ok(f"the moment the uninstall ({command}, confirmed on its page) returned, nothing was left")
     check_temp(temp_before)
 
 

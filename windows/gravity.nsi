@@ -206,6 +206,8 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+  ; Its window closes when done, so that whoever waits sees it end then.
+  SetAutoClose true
   Delete "$SMPROGRAMS\${APP_NAME}.lnk"
   Delete "$SMPROGRAMS\${PROJECTOR_NAME}.lnk"
   ; Only what was installed: the folder may have been chosen with other files in it.
