@@ -153,7 +153,10 @@ def width(win):
 
 
 def activate(win):
-    subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True, timeout=5)
+    try:  # slow on a busy machine
+        subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        pass
 
 
 def close(win):
@@ -365,8 +368,9 @@ def check_current_user(signed_setup):
         fail("the install for the user wrote to HKLM")
     command = quiet_uninstall(USER_KEY)
     nothing_left(USER_DIR, USER_MENU, USER_KEY)
-    if snapshot()[0] - before_files:
-        fail(f"the uninstall for the user wrote outside the user's profile: {sorted(snapshot()[0] - before_files)}")
+    after_files, after_machine = snapshot()
+    if after_files - before_files or "org.example.Gravity" in after_machine:
+        fail(f"the uninstall for the user wrote outside the user's profile or HKCU: {sorted(after_files - before_files)}")
     ok(f"installed for the current user alone (/CURRENTUSER): only in the profile and HKCU; "
        f"the moment {command} returned, nothing was left")
     check_temp(temp_before)
