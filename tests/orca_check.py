@@ -66,7 +66,7 @@ RIGHT = "Правильно"
 WRONG_M = ("Неправильно. m запис 10. "
            "ReadLn(m) записує в m введене число, а комірка показує його щонайбільше з трьома знаками після коми")
 WRONG_LINE = "Неправильно. " + LINE8 + " Програма лінійна: рядки виконуються по черзі, і після рядка 7 іде рядок 8"
-ENDED_COUNT = NEXT[5] + ". Правильних відповідей: 3 з 10 (без відповіді: 5)"
+ENDED_COUNT = NEXT[5] + ". Правильних відповідей: 4 з 10 (без відповіді: 4)"
 ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, BACK_TO_START, RESET, *NEXT.values(), CAPTION_ON, CAPTION_OFF, PREDICT_ON,
                  PREDICT_OFF, ASK_LINE, *ASK_CELLS.values(), ASK_M, ASK_F, RIGHT, WRONG_M, WRONG_LINE, ENDED_COUNT}
 PREFIX = "сповіщення "  # how Orca presents a notification
@@ -228,7 +228,8 @@ class OrcaTest(unittest.TestCase):
         each sentence is heard as without them, once; each Next asks one of
         its step's questions (the line, the cells, the value) and the press
         after them shows the step; a digit or a typed value answers, told at
-        once; the end brings the count of all ten questions."""
+        once, and so do the ticks of the cells reached by Tab; the end
+        brings the count of all ten questions."""
         if PAGE:
             self.skipTest("the page has neither the caption strip nor predict mode")
         self.lesson_press("F3 (the caption strip)", "F3", CAPTION_ON)
@@ -255,6 +256,12 @@ class OrcaTest(unittest.TestCase):
         self.lesson_press("F8 (asks for line 8)", "F8", ASK_LINE)
         self.lesson_press("7 (a wrong line)", "7", WRONG_LINE)
         self.lesson_press("F8 (asks for line 8's cells)", "F8", ASK_CELLS[8])
+        with self.subTest(press="the cells by the keyboard"):
+            # The first tick has the focus; Tab goes on to F read, then to the answer's button.
+            self.hears("Tab to F read", "Tab", "Tab", until="F читає")
+            words = self.hears("Space, Tab to the answer, Space", "space", "Tab", "Tab", "Tab", "Tab", "space",
+                               until=RIGHT)
+            self.announces("Space, Tab to the answer, Space", words, RIGHT)
         self.lesson_press("F8 (shows line 8)", "F8", NEXT[4])
         self.lesson_press("F8 (asks for the end)", "F8", ASK_LINE)
         self.lesson_press("9 (end.)", "9", RIGHT)

@@ -100,8 +100,9 @@ class PredictWindowTest : public QObject, LessonWindow {
   }
 
   // Alone: a digit, the line's button, a click on the listing or on the
-  // program text, clicks on the cells and ticks, a typed value, each told at
-  // once; the count, of all ten questions, comes with the end of the program.
+  // program text, clicks on the cells, ticks by the mouse or the keyboard, a
+  // typed value, each told at once; the count, of all ten questions, comes
+  // with the end of the program.
   void aLearnerAnswersAndIsTold() {
     Key(Qt::Key_F6);
     Key(Qt::Key_F9);
@@ -198,7 +199,21 @@ class PredictWindowTest : public QObject, LessonWindow {
     QCOMPARE(Said(), QStringList{QStringLiteral(
                          "Неправильно. Рядок 8: WriteLn('Сила тяжіння: ',F:0:4); Програма лінійна: рядки виконуються "
                          "по черзі, і після рядка 7 іде рядок 8")});
-    Key(Qt::Key_F7);  // the cells of line 8, unanswered
+    // The cells of line 8 by the keyboard alone: the first tick has the
+    // focus, Tab goes on to the others and the answer's button, Space ticks.
+    Key(Qt::Key_F7);
+    Said();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("gRead"));
+    for (const char* name : {"mRead", "FRead"}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("CellsAnswer"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
+    QCOMPARE(QApplication::focusWidget(), control("Edit4"));
     Key(Qt::Key_F7);
 
     // The end by a click on line 9 of the program text, on the second tab.
@@ -211,7 +226,7 @@ class PredictWindowTest : public QObject, LessonWindow {
     QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
     Key(Qt::Key_F7);
     QCOMPARE(Said(), QStringList{QStringLiteral(
-                         "Програму завершено. Правильних відповідей: 7 з 10 (без відповіді: 1)")});
+                         "Програму завершено. Правильних відповідей: 8 з 10")});
   }
 
   // Clicks on the listing, the program text and the cells answer only the

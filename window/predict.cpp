@@ -121,6 +121,12 @@ void AnswerPanel::Offer(const Question& question) {
   }
 }
 
+void AnswerPanel::FocusAnswer() {
+  // A line is chosen by the digit keys wherever the focus is.
+  if (offered_.kind == Question::Kind::Value) field_->setFocus(Qt::OtherFocusReason);
+  if (offered_.kind == Question::Kind::Cells) parts_[0][0]->setFocus(Qt::OtherFocusReason);
+}
+
 void AnswerPanel::ShowChosen(const std::array<Role, 3>& chosen) {
   for (std::size_t cell = 0; cell < chosen.size(); ++cell) {
     parts_[cell][0]->setChecked(chosen[cell] == Role::Read || chosen[cell] == Role::Operand);
@@ -153,5 +159,5 @@ void ShowAnswers(QWidget* window, AnswerPanel* panel, const Question* question) 
   panel->setGeometry(0, top, window->width(), height);
   window->setFixedSize(window->width(), top + height);
   panel->show();
-  if (fresh && question->kind == Question::Kind::Value) panel->findChild<QLineEdit*>()->setFocus(Qt::OtherFocusReason);
+  if (fresh) panel->FocusAnswer();
 }

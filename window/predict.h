@@ -23,6 +23,9 @@ class AnswerPanel : public QWidget {
   const Question& Offered() const { return offered_; }
   // Ticks the cells' parts as they are chosen (Operand: both).
   void ShowChosen(const std::array<Role, 3>& chosen);
+  // The focus to the first answer to type or tick: the value's field, the
+  // first of the cells' ticks.
+  void FocusAnswer();
 
  signals:
   // A line or a typed value.
@@ -47,6 +50,6 @@ class AnswerPanel : public QWidget {
 
 // Shows the panel under what the window shows now, growing the window by
 // its height, with the question's answers, offered afresh for a question
-// other than the one it shows (a value's field then takes the focus); or
+// other than the one it shows (its first answer then takes the focus); or
 // hides it.
 void ShowAnswers(QWidget* window, AnswerPanel* panel, const Question* question);
