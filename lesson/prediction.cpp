@@ -77,6 +77,7 @@ std::optional<std::size_t> Written(const LessonState& after) {
 }  // namespace
 
 const Question* Prediction::Put(Question question) {
+  lead_ = asked_ && !answered_ ? asked_->told : std::string();
   asked_ = std::move(question);
   answered_ = false;
   chosen_ = {};
@@ -112,13 +113,16 @@ const Question* Prediction::Ask(const Lesson& lesson, const AskText& ask, const 
     step_->ahead.erase(step_->ahead.begin());
     return Put(std::move(next));
   }
-  asked_.reset();
   if (step_->valueAhead) {
     step_->valueAhead = false;
     if (std::optional<Question> value = ValueQuestion(lesson, ask)) return Put(std::move(*value));
   }
+  asked_.reset();
+  lead_.clear();
   return nullptr;
 }
+
+std::string Prediction::Words() const { return asked_ ? Then(lead_, asked_->text) : std::string(); }
 
 std::optional<Question> Prediction::ValueQuestion(const Lesson& lesson, const AskText& ask) {
   Lesson trial = lesson;
@@ -208,6 +212,7 @@ std::string Prediction::Reveal(const LessonState& after) {
 void Prediction::Drop() {
   step_.reset();
   asked_.reset();
+  lead_.clear();
   input_.reset();
   chosen_ = {};
   answered_ = false;

@@ -9,7 +9,8 @@
 //   Line:  which line runs next (every step; the end is line 9, "end.");
 //   Cells: which cells the line reads and which it writes (lines 6 to 8);
 //   Value: what value the written cell gets (m after line 6, F after line 7).
-// The press after the last question shows the step. The value question of
+// The press after the last question shows the step; a question that went
+// unanswered has its answer said before the next question. The value question of
 // the input step is the one that opens the input dialog: the mass is asked
 // when the learner comes to predict what m will show. A step that fails
 // asks its line alone (line 7 overflowing) or stops asking where its input
@@ -61,6 +62,10 @@ class Prediction {
   // next Ask, Reveal or Drop.
   const Question* Ask(const Lesson& lesson, const AskText& ask, const ListingLine& line);
   const Question* Asked() const { return asked_ ? &*asked_ : nullptr; }
+  // What the asked question says: its text, after the answer to the step's
+  // question before it when that went unanswered, so that a class answering
+  // aloud hears each answer before the next question.
+  std::string Words() const;
   // True once the asked question has had its answer.
   bool Answered() const { return answered_; }
 
@@ -113,6 +118,7 @@ class Prediction {
 
   std::optional<Step> step_;
   std::optional<Question> asked_;
+  std::string lead_;  // the answer the asked question says first
   std::optional<std::string> input_;
   std::array<Role, 3> chosen_{};
   bool answered_ = false;

@@ -59,16 +59,21 @@ CAPTION_ON, CAPTION_OFF = "Підпис кроку ввімкнено", "Під�
 PREDICT_ON = "Передбач: увімкнено. Кожен крок спершу питає, тоді показує"
 PREDICT_OFF = "Передбач: вимкнено"
 ASK_LINE = "Передбач: який рядок виконається наступним?"
-ASK_CELLS = {line: f"Передбач: які комірки рядок {line} прочитає, а які запише?" for line in (6, 7, 8)}
+ASK_CELLS = {line: f"Передбач: які комірки рядок {line} прочитає, а які запише?" for line in (7, 8)}
 ASK_M = "Передбач: яке значення отримає m у рядку 6?"
 ASK_F = "Передбач: яке значення отримає F у рядку 7?"
+# A question after an unanswered one says that one's answer first.
+ASK_CELLS_6_AFTER_LINE = LINE6 + " Передбач: які комірки рядок 6 прочитає, а які запише?"
+ASK_M_AFTER_CELLS = "Рядок 6: m запис. " + ASK_M
+ASK_F_AFTER_CELLS = "Рядок 7: g читання, m читання, F запис. " + ASK_F
 RIGHT = "Правильно"
 WRONG_M = ("Неправильно. m запис 10. "
            "ReadLn(m) записує в m введене число, а комірка показує його щонайбільше з трьома знаками після коми")
 WRONG_LINE = "Неправильно. " + LINE8 + " Програма лінійна: рядки виконуються по черзі, і після рядка 7 іде рядок 8"
 ENDED_COUNT = NEXT[5] + ". Правильних відповідей: 4 з 10 (без відповіді: 4)"
 ANNOUNCEMENTS = {STARTED, BACK_TO_5, BACK_TO_8, BACK_TO_START, RESET, *NEXT.values(), CAPTION_ON, CAPTION_OFF, PREDICT_ON,
-                 PREDICT_OFF, ASK_LINE, *ASK_CELLS.values(), ASK_M, ASK_F, RIGHT, WRONG_M, WRONG_LINE, ENDED_COUNT}
+                 PREDICT_OFF, ASK_LINE, *ASK_CELLS.values(), ASK_CELLS_6_AFTER_LINE, ASK_M_AFTER_CELLS, ASK_F_AFTER_CELLS,
+                 RIGHT, WRONG_M, WRONG_LINE, ENDED_COUNT}
 PREFIX = "сповіщення "  # how Orca presents a notification
 
 transcript = []  # (press, what Orca said)
@@ -226,10 +231,11 @@ class OrcaTest(unittest.TestCase):
     def test_predicted_lesson_heard(self):
         """The caption strip and predict mode on (after the lesson above):
         each sentence is heard as without them, once; each Next asks one of
-        its step's questions (the line, the cells, the value) and the press
-        after them shows the step; a digit or a typed value answers, told at
-        once, and so do the ticks of the cells reached by Tab; the end
-        brings the count of all ten questions."""
+        its step's questions (the line, the cells, the value), after the
+        answer to the one before when that went unanswered, and the press
+        after them shows the step; a digit, a typed value or the cells'
+        ticks by the keyboard answer, told at once; the end brings the count
+        of all ten questions."""
         if PAGE:
             self.skipTest("the page has neither the caption strip nor predict mode")
         self.lesson_press("F3 (the caption strip)", "F3", CAPTION_ON)
@@ -239,11 +245,11 @@ class OrcaTest(unittest.TestCase):
         self.lesson_press("5 (the right line)", "5", RIGHT)
         self.lesson_press("F8 (shows line 5)", "F8", NEXT[1])
         self.lesson_press("F8 (asks for line 6)", "F8", ASK_LINE)
-        self.lesson_press("F8 (asks for line 6's cells, the line unanswered)", "F8", ASK_CELLS[6])
+        self.lesson_press("F8 (line 6 unanswered, asks for its cells)", "F8", ASK_CELLS_6_AFTER_LINE)
         with self.subTest(press="the mass 10, then a wrong value of m"):
             self.dialog("F8 (asks for m's value), the dialog")
-            self.announces("10, Return (the question of m)",
-                           self.hears("10, Return", ("type", "10"), "Return", until=ASK_M), ASK_M)
+            self.announces("10, Return (the question of m, after the cells' answer)",
+                           self.hears("10, Return", ("type", "10"), "Return", until=ASK_M), ASK_M_AFTER_CELLS)
             # The value's field has the focus.
             self.announces("9, Return (a wrong value)",
                            self.hears("9, Return", ("type", "9"), "Return", until="Неправильно"), WRONG_M)
@@ -251,7 +257,7 @@ class OrcaTest(unittest.TestCase):
         self.lesson_press("F8 (asks for line 7)", "F8", ASK_LINE)
         self.lesson_press("7 (the right line)", "7", RIGHT)
         self.lesson_press("F8 (asks for line 7's cells)", "F8", ASK_CELLS[7])
-        self.lesson_press("F8 (asks for F's value)", "F8", ASK_F)
+        self.lesson_press("F8 (the cells unanswered, asks for F's value)", "F8", ASK_F_AFTER_CELLS)
         self.lesson_press("F8 (shows line 7, unanswered)", "F8", NEXT[3])
         self.lesson_press("F8 (asks for line 8)", "F8", ASK_LINE)
         self.lesson_press("7 (a wrong line)", "7", WRONG_LINE)

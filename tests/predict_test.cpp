@@ -237,6 +237,45 @@ TEST_F(PredictTest, TheVerdictsWords) {
   }
 }
 
+// A question says the answer to the one before it in its step first, when
+// that went unanswered; the first of a step, or one after an answer, its
+// own text alone.
+TEST_F(PredictTest, TheWordsOfEachQuestion) {
+  SetDecimalMark(u',');
+  const AskText ten = [](const S&, const S&, const S&) { return S("10"); };
+  const struct {
+    int step;
+    std::optional<Answer> answer;
+    S words;
+  } rows[] = {
+      {1, std::nullopt, kLineQuestion},
+      {2, std::nullopt, kLineQuestion},
+      {2, Roles{R, W, R}, "Рядок 6: ReadLn(m); Передбач: які комірки рядок 6 прочитає, а які запише?"},
+      {2, std::nullopt, "Передбач: яке значення отримає m у рядку 6?"},
+      {3, 8, kLineQuestion},
+      {3, std::nullopt, "Передбач: які комірки рядок 7 прочитає, а які запише?"},
+      {3, std::nullopt, "Рядок 7: g читання, m читання, F запис. Передбач: яке значення отримає F у рядку 7?"},
+      {4, std::nullopt, kLineQuestion},
+      {4, std::nullopt, "Рядок 8: WriteLn('Сила тяжіння: ',F:0:4); Передбач: які комірки рядок 8 прочитає, а які запише?"},
+      {5, std::nullopt, kLineQuestion},
+  };
+  Lesson lesson;
+  lesson.Start();
+  Prediction prediction;
+  for (const auto& row : rows) {
+    // The step before is shown once its questions are all asked.
+    while (lesson.StepNo + 1 < row.step) {
+      ASSERT_EQ(prediction.Ask(lesson, ten, Listing), nullptr) << row.words;
+      EXPECT_EQ(prediction.Words(), "");
+      lesson.Next(prediction.Input());
+      prediction.Reveal(lesson);
+    }
+    ASSERT_NE(prediction.Ask(lesson, ten, Listing), nullptr) << row.words;
+    EXPECT_EQ(prediction.Words(), row.words);
+    if (row.answer) prediction.Judge(*row.answer);
+  }
+}
+
 // Clicks on the cells go round none, read, written; ticks set a part; both
 // are the cells question's alone, and a new question starts from none.
 TEST_F(PredictTest, TheCellsChosen) {

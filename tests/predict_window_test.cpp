@@ -66,16 +66,17 @@ class PredictWindowTest : public QObject, LessonWindow {
     } rows[] = {
         {line, 0, true},
         {"Рядок 5: Write('Введіть масу: '); Екран: Введіть масу:", 1, false},
+        // Each question after an unanswered one says that one's answer first.
         {line, 1, true},
-        {"Передбач: які комірки рядок 6 прочитає, а які запише?", 1, true},
-        {"Передбач: яке значення отримає m у рядку 6?", 1, true, "10"},
+        {"Рядок 6: ReadLn(m); Передбач: які комірки рядок 6 прочитає, а які запише?", 1, true},
+        {"Рядок 6: m запис. Передбач: яке значення отримає m у рядку 6?", 1, true, "10"},
         {"Рядок 6: ReadLn(m); m запис 10. Екран: Введіть масу: 10", 2, false},
         {line, 2, true},
-        {"Передбач: які комірки рядок 7 прочитає, а які запише?", 2, true},
-        {"Передбач: яке значення отримає F у рядку 7?", 2, true},
+        {"Рядок 7: F:=m*g; Передбач: які комірки рядок 7 прочитає, а які запише?", 2, true},
+        {"Рядок 7: g читання, m читання, F запис. Передбач: яке значення отримає F у рядку 7?", 2, true},
         {"Рядок 7: F:=m*g; g читання 9,81. m читання 10. F запис 98,1", 3, false},
         {line, 3, true},
-        {"Передбач: які комірки рядок 8 прочитає, а які запише?", 3, true},
+        {"Рядок 8: WriteLn('Сила тяжіння: ',F:0:4); Передбач: які комірки рядок 8 прочитає, а які запише?", 3, true},
         {"Рядок 8: WriteLn('Сила тяжіння: ',F:0:4); F читання 98,1. Екран: Сила тяжіння: 98,1", 4, false},
         {line, 4, true},
         {"Програму завершено", 5, false},
@@ -91,7 +92,7 @@ class PredictWindowTest : public QObject, LessonWindow {
       QCOMPARE(Panel()->isVisible(), row.asks);
       QCOMPARE(form->height(), 494 + Strip()->height() + (row.asks ? Panel()->height() : 0));
       // The answers of the question's own kind, also straight after another kind's.
-      QCOMPARE(Panel()->findChild<QWidget*>(QStringLiteral("Line5"))->isVisible(), said.startsWith(u"Передбач: який"));
+      QCOMPARE(Panel()->findChild<QWidget*>(QStringLiteral("Line5"))->isVisible(), said.contains(u"Передбач: який"));
       QCOMPARE(Panel()->findChild<QWidget*>(QStringLiteral("gRead"))->isVisible(), said.contains(u"комірки"));
       QCOMPARE(Panel()->findChild<QWidget*>(QStringLiteral("ValueAnswer"))->isVisible(), said.contains(u"значення"));
     }

@@ -454,9 +454,9 @@ void TForm1::SpeedButton2Click(QObject*) {
   // given. A step whose input fails asks no more and goes on at once.
   const bool predict = TheSwitches.predict;
   if (predict) {
-    if (const Question* question = ThePrediction.Ask(TheLesson, ask, [this](int line) { return ListingText(line); })) {
+    if (ThePrediction.Ask(TheLesson, ask, [this](int line) { return ListingText(line); })) {
       ShowSwitches();
-      Say(question->text);
+      Say(ThePrediction.Words());
       return;
     }
   }
