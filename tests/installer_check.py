@@ -233,12 +233,15 @@ def check_install_and_program(setup):
     missing |= {"uninstall.exe", "remove.exe"} - tree(PROGRAM_FILES)
     if missing:
         fail(f"not installed into Program Files: {sorted(missing)}")
+    if execution_level(os.path.join(PROGRAM_FILES, "remove.exe")) != "highestAvailable":
+        fail("the installed remove.exe asks for another execution level than highestAvailable")
     registered = registry(KEY) or fail("no uninstall key")
     for expected in (f'"DisplayName"="{APP}"', f'"DisplayVersion"="{VERSION}"', '"EstimatedSize"=dword:',
                      '"Publisher"="The gravity lesson authors"', '"UninstallString"=', '"QuietUninstallString"='):
         if expected not in registered:
             fail(f"the uninstall key lacks {expected}:\n{registered}")
-    ok("installed every file of the install rules, with its Start-menu entries and uninstall key")
+    ok("installed every file of the install rules, with its Start-menu entries and uninstall key "
+       "(remove.exe's manifest asks for highestAvailable too)")
 
     target, _ = lnk(os.path.join(MENU, APP + ".lnk"))
     if target.lower() != r"c:\program files\gravity\gravity.exe":
