@@ -80,36 +80,3 @@ windows_test() {
   "$root/scripts/wine-run" --stop "$windows_build/wine"
   return $rc
 }
-
-# --- the real window under Wine, on the display of scripts/xsession.sh ------
-
-# windows_lesson_by_keys WINDOW: Start, then Next to the end, typing the
-# mass 10 into the input dialog, all with the keyboard.
-windows_lesson_by_keys() {
-  local win=$1 dialog key
-  timeout 5 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
-  sleep 1
-  xdotool key F9; sleep 0.5
-  xdotool key F7; sleep 0.5
-  xdotool key F7
-  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Введіть число$' 2>/dev/null | head -n 1) || true
-  [ -n "$dialog" ] || { echo "The input dialog did not open" >&2; return 1; }
-  timeout 5 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
-  sleep 0.5
-  xdotool type --delay 100 10
-  xdotool key Return; sleep 0.5
-  for key in F7 F7 F7; do xdotool key "$key"; sleep 0.5; done
-}
-
-# windows_read_screen WINDOW: the lines the simulated screen shows, copied
-# through the clipboard, which Wine shares with the X display. The lesson
-# keeps the focus off the screen, so its context menu selects and copies.
-windows_read_screen() {
-  # Below the screen's two lines on the first tab (page at 2, 27; screen at 418, 240).
-  local at=(--window "$1" $((2 + 418 + 30)) $((27 + 240 + 100)))
-  xdotool mousemove "${at[@]}" click 3; sleep 0.7
-  xdotool key Up Return; sleep 0.5     # Select All, the menu's last item
-  xdotool mousemove "${at[@]}" click 3; sleep 0.7
-  xdotool key Down Return; sleep 0.5   # Copy, its first
-  timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true
-}
