@@ -158,18 +158,20 @@ class OrcaTest(unittest.TestCase):
             self.announces(press, self.hears(press, key, until=want), want)
 
     def dialog(self, press):
-        """Next into the input dialog: its caption, and the prompt with its
-        field. Orca 45 and later now and then handle the key only once the
-        dialog is up, and then move their focus into the field without a
-        word; the window announces the prompt as well (Qt 6.8), so there it
-        is required of every Orca. The page's is noted when missing."""
+        """Next into the input dialog: its caption, and the prompt once, with
+        its field or, where Orca took the field as its focus without a word
+        (Orca 48 now and then handles the key only once the dialog is up), as
+        the field's name given once the dialog is active. The page's prompt
+        is noted when missing on Orca 45 and later."""
         words = self.hears(press, "F8", until="Введіть число")
-        prompt = any("Введіть масу" in w for w in words) or any(
-            "Введіть масу" in w for w in said(press + ", the field", quiet=1.0))
+        words += said(press + ", the field", quiet=1.5)
+        heard = sum(w.count("Введіть масу") for w in words)
         major = int(re.match(r"\d*", orca_version()).group() or 0)
-        if major < 45 or not PAGE:
-            self.assertTrue(prompt, f"{press}: Orca {major} said the prompt 'Введіть масу': {words}")
-        elif not prompt:
+        if not PAGE:
+            self.assertEqual(heard, 1, f"{press}: Orca {major} said the prompt 'Введіть масу' once: {words}")
+        elif major < 45:
+            self.assertTrue(heard, f"{press}: Orca {major} said the prompt 'Введіть масу': {words}")
+        elif not heard:
             print(f"NOTE: {press}: Orca {major} did not say the prompt 'Введіть масу': {words}", flush=True)
         return words
 

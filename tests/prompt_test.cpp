@@ -1,4 +1,5 @@
 // The input dialog, driven as a learner would.
+#include <QAccessible>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -114,6 +115,37 @@ class PromptTest : public QObject {
     QVERIFY(answer.answered());
     QCOMPARE(seen.fieldText, QString());
     QCOMPARE(seen.selected, QString());
+  }
+
+  // The field is nameless when it first takes the focus and named by the
+  // prompt, its label, once the dialog is active: a screen reader that took
+  // the field as its focus without a word then hears the name change.
+  void fieldIsNamedOnceTheDialogIsActive() {
+    struct FirstFocus : QObject {
+      bool seen = false;
+      QString name;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!seen && event->type() == QEvent::FocusIn && watched->objectName() == QLatin1String("Value")) {
+          seen = true;
+          name = QAccessible::queryAccessibleInterface(watched)->text(QAccessible::Name);
+        }
+        return false;
+      }
+    } first;
+    qApp->installEventFilter(&first);
+    qsizetype labels = -1;
+    ModalAnswer answer([&](QWidget* modal) {
+      QAccessibleInterface* field = QAccessible::queryAccessibleInterface(modal->findChild<QLineEdit*>(QStringLiteral("Value")));
+      QTRY_COMPARE(field->text(QAccessible::Name), QString::fromUtf16(u"Введіть масу"));
+      labels = field->relations(QAccessible::Label).size();
+      Button(modal, QDialogButtonBox::Ok)->click();
+    });
+    PromptText(QString::fromUtf16(u"Введіть число"), QString::fromUtf16(u"Введіть масу"), QString());
+    qApp->removeEventFilter(&first);
+    QVERIFY(answer.answered());
+    QVERIFY(first.seen);
+    QCOMPARE(first.name, QString());
+    QCOMPARE(labels, 1);
   }
 
   void typingReplacesTheSelectedDefault() {

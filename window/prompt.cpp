@@ -1,6 +1,5 @@
 #include "prompt.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,38 +9,34 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-// Announces the prompt on the dialog's first activation, after the events
-// the activation itself brings.
-class PromptAnnouncer : public QObject {
+// Makes the label the field's name once the dialog is active, after the
+// events the activation itself brings.
+class NameWhenActive : public QObject {
  public:
-  PromptAnnouncer(QDialog* dialog, QString prompt) : dialog_(dialog), prompt_(std::move(prompt)) {
+  NameWhenActive(QDialog* dialog, QLabel* label, QLineEdit* field) : label_(label), field_(field) {
     dialog->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::WindowActivate || said_) return false;
-    said_ = true;
+    if (event->type() != QEvent::WindowActivate || named_) return false;
+    named_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-          QAccessibleAnnouncementEvent announcement(dialog_, prompt_);
-          QAccessible::updateAccessibility(&announcement);
+          field_->setAccessibleName(label_->text());
+          label_->setBuddy(field_);
         },
         Qt::QueuedConnection);
     return false;
   }
 
  private:
-  QDialog* dialog_;
-  QString prompt_;
-  bool said_ = false;
+  QLabel* label_;
+  QLineEdit* field_;
+  bool named_ = false;
 };
-#endif
 }  // namespace
 
 QString PromptText(const QString& caption, const QString& prompt, const QString& defaultText) {
@@ -62,7 +57,6 @@ QString PromptText(const QString& caption, const QString& prompt, const QString&
   field->setText(defaultText);
   field->selectAll();
   field->setMinimumWidth(300);
-  label->setBuddy(field);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->setObjectName(QStringLiteral("Buttons"));
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -79,13 +73,13 @@ QString PromptText(const QString& caption, const QString& prompt, const QString&
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     dialog.move(screen->availableGeometry().center() - dialog.rect().center());
   field->setFocus();
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
   // Orca 48 now and then handles the key that opened the dialog only once
-  // the field has the focus: it then takes the field as its focus without a
-  // word and says nothing when the field's own focus event comes. So the
-  // prompt is also announced, once the dialog is active and its focus said.
-  PromptAnnouncer announcer(&dialog, prompt);
-#endif
+  // the field has the focus, and then takes the field as its focus without
+  // a word. So the field has no name until the dialog is active: Orca says
+  // the name with the field's focus where that comes later, or else as the
+  // change of its focus's name, and not twice, as it skips a name it has
+  // said with the focus.
+  const NameWhenActive naming(&dialog, label, field);
 
   return dialog.exec() == QDialog::Accepted ? field->text() : defaultText;
 }
