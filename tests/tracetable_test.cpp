@@ -270,7 +270,12 @@ class TraceTableTest : public QObject, LessonWindow {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
         if (row.cancel) return dialog->reject();
+        // selectFile leaves the name field alone while that field has the
+        // focus, which it gets once the dialog is active: so the field too.
         dialog->selectFile(file);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(file);
         QMetaObject::invokeMethod(dialog, "accept");
       });
       if (row.byKey) {
