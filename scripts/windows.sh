@@ -35,7 +35,7 @@ windows_deps() {
   mkdir -p "$cache/recipe"
   exec {lock}>"$cache/libraries.lock"
   flock "$lock"
-  cmake -E copy_if_different "$root"/windows/libraries/* "$root/cmake/mingw64.cmake" "$cache/recipe/" &&
+  cmake -E copy_if_different "$root"/windows/libraries/* "$root/cmake/mingw64.cmake" "$root/cmake/debian_version.cmake" "$cache/recipe/" &&
     sources_apt_setup "$cache/apt" &&
     cmake -S "$cache/recipe" -B "$tree" -G Ninja -DAPT_DIR="$cache/apt" -DTOOLCHAIN="$cache/recipe/mingw64.cmake" \
       -DJOBS="$(sources_jobs)" >"$cache/configure.log" 2>&1 || { cat "$cache/configure.log" >&2; return 1; }
