@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 #include "form1.h"
 #include "pictures.h"
@@ -284,9 +285,8 @@ class WindowTest : public QObject, LessonWindow {
 
   // Building the window leaves the application's fonts as the platform set
   // them: its own, and the ones a theme gives a class of widgets (the
-  // message box's, the tooltip's; here one put in for the test). Setting the
-  // application's font, even back to what it was, would drop those and stop
-  // it following the system's font settings.
+  // message box's, the tooltip's; here one put in for the test).
+  // QApplication::setFont, even back to what it was, would drop those.
   void buildingLeavesTheApplicationFonts() {
     QFont boxFont(QStringLiteral("Liberation Serif"));
     boxFont.setPixelSize(17);
@@ -300,6 +300,22 @@ class WindowTest : public QObject, LessonWindow {
     QCOMPARE(boxBefore, boxFont);
     QCOMPARE(boxAfter, boxFont);
     QCOMPARE(generalAfter, general);
+  }
+
+  // Building the window sets the application's font for a while, so Qt no
+  // longer renews it when the system's settings change: a theme change must.
+  void aThemeChangeRenewsTheApplicationFont() {
+    { const TForm1 another; }
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont stale(QStringLiteral("Liberation Mono"));
+    stale.setPixelSize(31);
+    QGuiApplication::setFont(stale);  // the font the system had before the change
+    QWindow window;
+    QEvent change(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(&window, &change);
+    const QFont renewed = QGuiApplication::font();
+    QGuiApplication::setFont(system);
+    QCOMPARE(renewed, system);
   }
 
   void pictureButtons() {

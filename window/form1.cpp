@@ -8,6 +8,8 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -96,6 +98,51 @@ class PixelSizes : public QObject {
   bool sizing_ = false;
 };
 
+// Any setFont on the application stops Qt renewing its font from the
+// system's settings; a theme change renews it here instead, as Qt would.
+class SystemFontFollower : public QObject {
+ public:
+  explicit SystemFontFollower(QObject* application) : QObject(application) { application->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ThemeChange && watched->isWindowType())
+      QGuiApplication::setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    return false;
+  }
+};
+
+// An edit box lays its empty text out in the application's font the moment
+// it is made, before it has a font of its own: the platform's face would be
+// loaded for that alone. So while the window is built, the application's
+// font is the tabs' (as form1.ui gives it), which is loaded anyway; then the
+// platform's comes back. QGuiApplication's setFont, not QApplication's,
+// which would drop the fonts a theme gives classes of widgets.
+class InterimApplicationFont {
+ public:
+  InterimApplicationFont() : platform_(QGuiApplication::font()) {
+    // Set by someone else, it is left alone.
+    if (platform_ != QFontDatabase::systemFont(QFontDatabase::GeneralFont)) return;
+    static QPointer<SystemFontFollower> follower;
+    if (!follower) follower = new SystemFontFollower(QCoreApplication::instance());
+    QFont tabs = platform_;
+    tabs.setFamily(InstalledFamily(QStringLiteral("Arial")));
+    tabs.setPixelSize(13);
+    tabs.setStyleStrategy(QFont::NoFontMerging);
+    QGuiApplication::setFont(tabs);
+    interim_ = true;
+  }
+  ~InterimApplicationFont() {
+    if (interim_) QGuiApplication::setFont(platform_);
+  }
+  InterimApplicationFont(const InterimApplicationFont&) = delete;
+  InterimApplicationFont& operator=(const InterimApplicationFont&) = delete;
+
+ private:
+  const QFont platform_;
+  bool interim_ = false;
+};
+
 template <class Control, class Signal>
 void Handle(TForm1* form, Control* control, Signal signal, void (TForm1::*handler)(QObject*)) {
   QObject::connect(control, signal, form, [form, control, handler] {
@@ -112,6 +159,7 @@ TForm1::TForm1(QWidget* parent)
   // Before any control exists, so that a screen reader meets each with its role.
   InstallAccessibleRoles();
   {
+    const InterimApplicationFont interimFont;
     const PixelSizes pixelSizes;
     ui->setupUi(this);
   }
