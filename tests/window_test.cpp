@@ -318,6 +318,27 @@ class WindowTest : public QObject, LessonWindow {
     QCOMPARE(renewed, system);
   }
 
+  // The tab widget draws its frame in tiles, so that drawing it starts none
+  // of Qt's painting threads: pixel for pixel as the style draws it whole.
+  void tabFrameAsTheStyleDrawsIt() {
+    for (const QSize size : {QSize(799, 494), QSize(97, 61), QSize(45, 230)}) {
+      PageControl tiled;
+      struct : QTabWidget {
+        void useTheSameBar() { setTabBar(new HotTrackTabBar(this)); }
+      } whole;
+      whole.useTheSameBar();
+      for (QTabWidget* tabs : {static_cast<QTabWidget*>(&tiled), static_cast<QTabWidget*>(&whole)}) {
+        tabs->addTab(new QWidget, QStringLiteral("Програма"));
+        tabs->addTab(new QWidget, QStringLiteral("Текст програми"));
+        tabs->resize(size);
+        tabs->show();  // laid out, as only a shown tab widget is
+        QVERIFY(QTest::qWaitForWindowExposed(tabs));
+      }
+      const QImage expected = whole.grab().toImage();
+      QCOMPARE(tiled.grab().toImage(), expected);
+    }
+  }
+
   void pictureButtons() {
     const struct {
       const char* name;

@@ -1,5 +1,7 @@
 #include "widgets.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBitmap>
 #include <QIcon>
@@ -8,6 +10,7 @@
 #include <QResource>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStylePainter>
 #include <QTextBlock>
 
 QColor Color(const QWidget* control) { return control->palette().color(control->backgroundRole()); }
@@ -47,6 +50,32 @@ void HotTrackTabBar::setHot(int index) {
 }
 
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new HotTrackTabBar(this)); }
+
+void PageControl::paintEvent(QPaintEvent* event) {
+  if (documentMode()) return QTabWidget::paintEvent(event);
+  // Qt's raster engine hands a line or fill of more than 96 spans to a pool
+  // of threads, which it starts on first use: the frame's long lines would
+  // start them as the window is first drawn, for a few pixels. So the frame
+  // is drawn as the style draws it, in tiles: each a small frame reaching
+  // past its tile, clipped to it, so that only the real edges show.
+  QStyleOptionTabWidgetFrame option;
+  initStyleOption(&option);
+  const QRect pane = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+  constexpr int kTile = 40, kReach = 8;  // the style's lines lie within a few pixels of the edges
+  QStylePainter painter(this);
+  const QRect inside = pane.adjusted(kReach, kReach, -kReach, -kReach);
+  option.rect = pane;
+  painter.setClipRect(inside);  // only the fill is there, which is no span
+  painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+  for (int top = pane.top(); top <= pane.bottom(); top += kTile)
+    for (int left = pane.left(); left <= pane.right(); left += kTile) {
+      const QRect tile = QRect(left, top, kTile, kTile) & pane;
+      if (inside.contains(tile)) continue;
+      option.rect = tile.adjusted(-kReach, -kReach, kReach, kReach) & pane;
+      painter.setClipRect(tile);
+      painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+    }
+}
 
 BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);

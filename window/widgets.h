@@ -51,6 +51,9 @@ class PageControl : public QTabWidget {
 
  public:
   explicit PageControl(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A panel with a lowered outer bevel and an optional centred caption.
