@@ -1,7 +1,5 @@
 #include "widgets.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QBitmap>
 #include <QIcon>
@@ -53,11 +51,12 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new H
 
 void PageControl::paintEvent(QPaintEvent* event) {
   if (documentMode()) return QTabWidget::paintEvent(event);
-  // Qt's raster engine hands a line or fill of more than 96 spans to a pool
-  // of threads, which it starts on first use: the frame's long lines would
-  // start them as the window is first drawn, for a few pixels. So the frame
-  // is drawn as the style draws it, in tiles: each a small frame reaching
-  // past its tile, clipped to it, so that only the real edges show.
+  // Qt's raster engine hands any line or fill of more than 96 spans (runs of
+  // pixels) to a pool of threads, which it starts on first use: the frame's
+  // long lines would start them as the window is first drawn, for a few
+  // pixels. So the frame is drawn as the style draws it, in tiles: each a
+  // small frame reaching past its tile, clipped to it, so that only the real
+  // edges show.
   QStyleOptionTabWidgetFrame option;
   initStyleOption(&option);
   const QRect pane = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
@@ -65,7 +64,7 @@ void PageControl::paintEvent(QPaintEvent* event) {
   QStylePainter painter(this);
   const QRect inside = pane.adjusted(kReach, kReach, -kReach, -kReach);
   option.rect = pane;
-  painter.setClipRect(inside);  // only the fill is there, which is no span
+  painter.setClipRect(inside);  // only the fill, one rectangle, which takes no spans
   painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
   for (int top = pane.top(); top <= pane.bottom(); top += kTile)
     for (int left = pane.left(); left <= pane.right(); left += kTile) {
