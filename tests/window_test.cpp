@@ -334,8 +334,18 @@ class WindowTest : public QObject, LessonWindow {
         tabs->show();  // laid out, as only a shown tab widget is
         QVERIFY(QTest::qWaitForWindowExposed(tabs));
       }
-      const QImage expected = whole.grab().toImage();
-      QCOMPARE(tiled.grab().toImage(), expected);
+      QCOMPARE(tiled.grab().toImage(), whole.grab().toImage());
+      // Enlarged, as for a projector, where the tiles' edges fall between pixels.
+      for (const qreal ratio : {1.25, 1.5, 2.0}) {
+        const auto drawn = [&](QWidget& tabs) {
+          QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+          image.setDevicePixelRatio(ratio);
+          image.fill(Qt::transparent);
+          tabs.render(&image);
+          return image;
+        };
+        QCOMPARE(drawn(tiled), drawn(whole));
+      }
     }
   }
 

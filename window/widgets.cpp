@@ -71,7 +71,12 @@ void PageControl::paintEvent(QPaintEvent* event) {
       const QRect tile = QRect(left, top, kTile, kTile) & pane;
       if (inside.contains(tile)) continue;
       option.rect = tile.adjusted(-kReach, -kReach, kReach, kReach) & pane;
-      painter.setClipRect(tile);
+      // Open at the pane's own edges: enlarged, a line there may fall a
+      // pixel outside the tile as the screen rounds it.
+      const QRect clip = tile.adjusted(left == pane.left() ? -kReach : 0, top == pane.top() ? -kReach : 0,
+                                       tile.right() == pane.right() ? kReach : 0,
+                                       tile.bottom() == pane.bottom() ? kReach : 0);
+      painter.setClipRect(clip);
       painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
     }
 }
