@@ -402,10 +402,14 @@ def check_msi(msi, older):
     missing = installed_files() - tree(PROGRAM_FILES)
     if missing or menu() is None or not os.path.isfile(os.path.join(menu(), PROJECTOR + ".lnk")):
         fail(f"the MSI did not install every file and both Start-menu entries: {sorted(missing)}")
+    location = value(products[0], "InstallLocation") or ""
+    if location.rstrip("\\").lower() != r"c:\program files\gravity":
+        fail(f"the MSI's uninstall key gives InstallLocation {location!r}")
     target, arguments = lnk(os.path.join(menu(), PROJECTOR + ".lnk"))
     if target.lower() != r"c:\program files\gravity\gravity.exe" or arguments != "--projector":
         fail(f"the MSI's projector entry runs {target} {arguments}")
-    ok(f"msiexec /i /qn installed 0.9, then upgraded it in place to {VERSION}: one product, every file, both entries")
+    ok(f"msiexec /i /qn installed 0.9, then upgraded it in place to {VERSION}: one product, every file, both entries, "
+       "its folder as InstallLocation")
     if wine("msiexec", "/i", older, "/qn") == 0 or value(msi_products()[0], "DisplayVersion") != VERSION:
         fail("the MSI of 0.9 was installed over the newer one")
     ok("the MSI of 0.9 is refused over the newer one")
