@@ -6,7 +6,7 @@ frame and any dialog over it as ImageMagick's import takes it.
   drive.py walkthrough [FOLDER] [-- OPTIONS]
   drive.py trace-pictures [FOLDER]
   drive.py display -- COMMAND...    COMMAND on a display with no window manager
-  drive.py desktop                  a desktop until ended (SIGTERM, or the input's end): prints DISPLAY
+  drive.py desktop -- COMMAND...    COMMAND on a display with a window manager
 
 The program is GRAVITY_BIN (with --windows, the .exe, run under Wine with the
 libraries of GRAVITY_WINDOWS_DEPS) with OPTIONS, in a Ukrainian classroom's
@@ -18,7 +18,6 @@ taller; the trace table's pictures 1920x1080; GRAVITY_SCREEN gives another size.
 import argparse
 import glob
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -172,22 +171,11 @@ def trace_pictures(args):
 
 
 def display(args):
+    """The command on the display, with a window manager (desktop) or none."""
     session = desktop.Desktop(tempfile.mkdtemp())
     try:
-        session.start_desktop(manager=False)
+        session.start_desktop(manager=args.what == "desktop")
         return subprocess.run(args.command).returncode
-    finally:
-        session.close()
-
-
-def until_ended(args):
-    """Ends on SIGTERM, or once the input ends, as it does when the caller has."""
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    session = desktop.Desktop(tempfile.mkdtemp())
-    try:
-        session.start_desktop()
-        print(os.environ["DISPLAY"], flush=True)
-        sys.stdin.read()
     finally:
         session.close()
 
@@ -209,15 +197,15 @@ def main():
     commands.add_parser("trace-pictures", prog="scripts/trace-pictures",
                         help="the trace table and a worksheet page (into docs/)").add_argument("folder", nargs="?")
     commands.add_parser("display", help="-- COMMAND: COMMAND on a bare display")
-    commands.add_parser("desktop", help="a desktop until ended, its DISPLAY printed")
+    commands.add_parser("desktop", help="-- COMMAND: COMMAND on a display with a window manager")
     args = parser.parse_args(argv)
-    if args.what == "display" and not options:
-        parser.error("display needs -- COMMAND")
-    if options and args.what not in ("screenshot", "walkthrough", "display"):
+    if args.what in ("display", "desktop") and not options:
+        parser.error(args.what + " needs -- COMMAND")
+    if options and args.what not in ("screenshot", "walkthrough", "display", "desktop"):
         parser.error(args.what + " takes no program options")
     args.options = args.command = options
     return {"screenshot": screenshot, "walkthrough": walkthrough, "trace-pictures": trace_pictures,
-            "display": display, "desktop": until_ended}[args.what](args)
+            "display": display, "desktop": display}[args.what](args)
 
 
 if __name__ == "__main__":
