@@ -26,6 +26,7 @@
 namespace {
 constexpr char kChildMode[] = "PLACEMENT_TEST_CHILD";
 constexpr char kChildTrace[] = "PLACEMENT_TEST_TRACE";
+constexpr char kChildCaption[] = "PLACEMENT_TEST_CAPTION";
 // What the lesson shows of a step and its buttons, which the table is to leave in view.
 const char* const kKeptClear[] = {"SpeedButton1", "SpeedButton2", "SpeedButton3", "Label11", "Label12",
                                   "Label14",      "Label16",      "Edit1",        "Edit2",   "Edit3"};
@@ -51,6 +52,16 @@ int ShowWindow(int argc, char** argv) {
   if (!TheTraceView.open) return 0;
   auto* table = form.findChild<TraceTable*>();
   if (!table || !QTest::qWaitForWindowExposed(table)) return 1;
+  // The strip switched on with the table open: the lesson grows under it.
+  if (std::getenv(kChildCaption)) {
+    std::printf("before\t%s\n", qPrintable(Text(table->frameGeometry())));
+    form.Switch(Command::Caption);
+    QTest::qWait(50);
+    const QWidget* strip = form.findChild<QWidget*>(QStringLiteral("CaptionStrip"));
+    if (!strip || strip->isHidden()) return 1;
+    std::printf("frame\t%s\nCaptionStrip\t%s\n", qPrintable(Text(form.frameGeometry())),
+                qPrintable(Text(QRect(strip->mapToGlobal(QPoint()), strip->size()))));
+  }
   std::printf("table\t%s\n", qPrintable(Text(table->frameGeometry())));
   for (const char* name : kKeptClear) {
     const QWidget* part = form.findChild<QWidget*>(QString::fromLatin1(name));
@@ -173,12 +184,25 @@ class PlacementTest : public QObject {
     QTest::newRow("table, projector, 1920x1080") << Screens{at(1920, 1080)} << "1.5" << QPoint(192, 114) << "clear";
     // The lesson fills the screen: nothing of it can stay clear.
     QTest::newRow("table, projector, 1366x768") << Screens{at(1366, 768)} << "1.5" << QPoint(109, 16) << "anywhere";
+    // The caption strip switched on once the table is open: the lesson grows
+    // under the table, which moves only if it now hides what was in view.
+    QTest::newRow("strip under the table, large screen")
+        << Screens{at(1920, 1080)} << "" << QPoint(192, 114) << "beside+caption";
+    QTest::newRow("strip under the table, 1366x768") << Screens{at(1366, 768)} << "" << QPoint(192, 114) << "clear+caption";
+    QTest::newRow("strip under the table, 1024x768") << Screens{at(1024, 768)} << "" << QPoint(192, 114) << "clear+caption";
+    QTest::newRow("strip under the table, projector, 1920x1080")
+        << Screens{at(1920, 1080)} << "1.5" << QPoint(192, 114) << "clear+caption";
+    // Already over the lesson, the table stays where it is.
+    QTest::newRow("strip under the table, projector, 1366x768")
+        << Screens{at(1366, 768)} << "1.5" << QPoint(109, 0) << "anywhere+caption";
   }
   void opensOnScreen() {
     QFETCH(Screens, screens);
     QFETCH(QString, scale);
     QFETCH(QPoint, placed);
     QFETCH(QString, table);
+    const bool caption = table.endsWith(QStringLiteral("+caption"));
+    if (caption) table.chop(8);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -205,6 +229,7 @@ class PlacementTest : public QObject {
     if (!scale.isEmpty()) env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
     env.insert(QString::fromLatin1(kChildMode), QStringLiteral("1"));
     if (table != "none") env.insert(QString::fromLatin1(kChildTrace), QStringLiteral("1"));
+    if (caption) env.insert(QString::fromLatin1(kChildCaption), QStringLiteral("1"));
     QProcess child;
     child.setProcessEnvironment(env);
     // A path without a drive letter, whose colon would end the option.
@@ -235,9 +260,16 @@ class PlacementTest : public QObject {
     if (table == "beside")
       QVERIFY2(traced.left() > frame.right(),
                qPrintable(QStringLiteral("table %1 not right of %2").arg(Text(traced), Text(frame))));
+    if (caption) {
+      const QRect strip = found.value(QStringLiteral("CaptionStrip"));
+      QVERIFY2(frame.contains(strip), qPrintable(QStringLiteral("strip %1 outside the frame %2").arg(Text(strip), Text(frame))));
+      if (table == "anywhere") QCOMPARE(traced, found.value(QStringLiteral("before")));
+    }
     if (table != "clear") return;
-    for (const char* name : kKeptClear) {
-      const QRect part = found.value(QString::fromLatin1(name));
+    QStringList kept{std::begin(kKeptClear), std::end(kKeptClear)};
+    if (caption) kept << QStringLiteral("CaptionStrip");
+    for (const QString& name : kept) {
+      const QRect part = found.value(name);
       QVERIFY2(!part.isEmpty() && !traced.intersects(part),
                qPrintable(QStringLiteral("table %1 covers %2 %3").arg(Text(traced), name, Text(part))));
     }

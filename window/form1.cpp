@@ -354,6 +354,9 @@ void TForm1::ShowSwitches() {
       answers_->ShowChosen(ThePrediction.Chosen());
     });
   }
+  // Where the lesson grows under the table, which left all of it in view,
+  // the table moves clear again; put or moved over the lesson, it stays.
+  const bool hidBefore = TraceHides();
   ShowCaption(this, caption_, content_, TheSwitches.caption || TheSwitches.predict, Q(TheWords));
   const bool answering = TheSwitches.predict && ThePrediction.Asked() && !ThePrediction.Answered();
   const bool focusThere = answers_->isAncestorOf(QApplication::focusWidget());
@@ -361,7 +364,9 @@ void TForm1::ShowSwitches() {
   if (answering) answers_->ShowChosen(ThePrediction.Chosen());
   if (focusThere && !answering) FocusSink();
   // Grown, the window keeps all of its frame on the screen.
-  if (isVisible() && height() > content_.height()) KeepOnScreen(frameGeometry());
+  std::optional<QPoint> at;
+  if (isVisible() && height() > content_.height()) at = KeepOnScreen(frameGeometry());
+  if (!hidBefore && TraceHides(at)) PlaceTrace(at);
 }
 
 const Question* TForm1::Waiting(Question::Kind kind) const {
@@ -433,28 +438,46 @@ void TForm1::RenderTrace() {
   }
 }
 
+QMargins TForm1::FrameMargins() const {
+  QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  // Not framed yet by a window manager: a title bar as the style draws one.
+  if (margins.isNull()) margins.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight));
+  return margins;
+}
+
+QList<QRect> TForm1::KeptInView(const QRect& frame, const QMargins& margins) const {
+  const QPoint client = frame.topLeft() + QPoint(margins.left(), margins.top());
+  // What the lesson shows of a step, its buttons, and its title bar, by
+  // which it is moved from under the table, which is kept above it.
+  QList<QRect> kept{QRect(frame.left(), frame.top(), frame.width(), margins.top())};
+  QList<QWidget*> parts{ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3, ui->Edit1, ui->Edit2, ui->Edit3};
+  for (const LitLine& line : Lines(*ui)) parts << line.label;
+  for (QWidget* shown : {static_cast<QWidget*>(caption_), static_cast<QWidget*>(answers_)})
+    if (shown && !shown->isHidden()) parts << shown;
+  for (const QWidget* part : parts) kept << QRect(client + part->mapTo(this, QPoint()), part->size());
+  return kept;
+}
+
+bool TForm1::TraceHides(std::optional<QPoint> at) const {
+  if (!trace_ || !trace_->isVisible()) return false;
+  const QMargins margins = FrameMargins();
+  const QRect frame(at.value_or(frameGeometry().topLeft()), size().grownBy(margins));
+  const QRect table = trace_->frameGeometry();
+  const QList<QRect> kept = KeptInView(frame, margins);
+  return std::any_of(kept.begin(), kept.end(), [&](const QRect& part) { return table.intersects(part); });
+}
+
 void TForm1::PlaceTrace(std::optional<QPoint> at) {
   const QScreen* on = screen();
   if (!on) return;
   // Positions from the frame and its margins, which a move sets at once,
   // where the window's own geometry follows only once the platform reports back.
-  QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  // Not framed yet by a window manager: a title bar as the style draws one.
-  if (margins.isNull()) margins.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight));
+  const QMargins margins = FrameMargins();
   const QRect frame(at.value_or(frameGeometry().topLeft()), size().grownBy(margins));
-  const QPoint client = frame.topLeft() + QPoint(margins.left(), margins.top());
   // The table's frame is the lesson's kind until it has one of its own.
   const QWindow* own = trace_->windowHandle();
   const QMargins tableMargins = own && !own->frameMargins().isNull() ? own->frameMargins() : margins;
-  // In view: what the lesson shows of a step, its buttons, and its title
-  // bar, by which it is moved from under the table, which is kept above it.
-  QList<QRect> keepClear{QRect(frame.left(), frame.top(), frame.width(), margins.top())};
-  QList<QWidget*> parts{ui->SpeedButton1, ui->SpeedButton2, ui->SpeedButton3, ui->Edit1, ui->Edit2, ui->Edit3};
-  for (const LitLine& line : Lines(*ui)) parts << line.label;
-  for (QWidget* shown : {static_cast<QWidget*>(caption_), static_cast<QWidget*>(answers_)})
-    if (shown && !shown->isHidden()) parts << shown;
-  for (const QWidget* part : parts) keepClear << QRect(client + part->mapTo(this, QPoint()), part->size());
-  const QRect place = PlaceBeside(frame, keepClear, TraceTable::kPreferred.grownBy(tableMargins),
+  const QRect place = PlaceBeside(frame, KeptInView(frame, margins), TraceTable::kPreferred.grownBy(tableMargins),
                                   TraceTable::kCompact.grownBy(tableMargins), on->availableGeometry());
   trace_->resize(place.size().shrunkBy(tableMargins));
   trace_->move(place.topLeft());

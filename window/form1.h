@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QKeyCombination>
+#include <QList>
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -77,6 +80,12 @@ class TForm1 : public QWidget {
   // Puts the table's window beside the lesson, or where it hides least of
   // it; the lesson's frame taken at `at` when given, where it is going.
   void PlaceTrace(std::optional<QPoint> at = std::nullopt);
+  // The lesson's frame margins, a title bar's until a window manager's are known.
+  QMargins FrameMargins() const;
+  // What of the lesson the table is to leave in view, its frame being `frame`.
+  QList<QRect> KeptInView(const QRect& frame, const QMargins& margins) const;
+  // Whether the open table hides any of that; the frame taken at `at` when given.
+  bool TraceHides(std::optional<QPoint> at = std::nullopt) const;
   // The listing's lines, as the window shows them.
   std::string ListingText(int line) const;
   // Tells a screen reader the words, and shows them in the caption strip.
