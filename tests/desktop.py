@@ -135,7 +135,10 @@ class Desktop:
         its process and its window, activated."""
         log = open(self.path("app.log"), "w")
         program = self.start(*command, env={**os.environ, "LC_ALL": locale, **env}, stderr=log)
-        found = subprocess.run(["timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
+        # A minute was once too little, for Chromium with Orca reading it on
+        # two processors busy with CI's other builds; the wait ends as soon
+        # as the window shows.
+        found = subprocess.run(["timeout", "180", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                 str(program.pid), "--name", "."], capture_output=True, text=True)
         windows = found.stdout.split()
         if not windows:
