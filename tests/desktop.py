@@ -135,16 +135,22 @@ class Desktop:
         its process and its window, activated."""
         log = open(self.path("app.log"), "w")
         program = self.start(*command, env={**os.environ, "LC_ALL": locale, **env}, stderr=log)
-        # A minute was once too little, for Chromium with Orca reading it on
-        # two processors busy with CI's other builds; the wait ends as soon
-        # as the window shows.
-        found = subprocess.run(["timeout", "180", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                str(program.pid), "--name", "."], capture_output=True, text=True)
-        windows = found.stdout.split()
+        # xdotool ends at once on an X error, as when a window it is looking
+        # at has gone meanwhile (Chromium makes and drops some as it starts):
+        # asked again until the minute is up.
+        end = time.monotonic() + 60
+        windows, errors = [], ""
+        while not windows and time.monotonic() < end:
+            found = subprocess.run(["timeout", str(max(1, round(end - time.monotonic()))), "xdotool", "search",
+                                    "--sync", "--onlyvisible", "--pid", str(program.pid), "--name", "."],
+                                   capture_output=True, text=True)
+            windows, errors = found.stdout.split(), found.stderr
+            if not windows:
+                time.sleep(0.2)
         if not windows:
             log.close()
             with open(self.path("app.log")) as text:
-                sys.exit(text.read() + "The program's window did not appear")
+                sys.exit(text.read() + errors + "The program's window did not appear")
         subprocess.run(["timeout", "5", "xdotool", "windowactivate", "--sync", windows[0]], capture_output=True)
         time.sleep(1)
         return program, windows[0]
