@@ -65,6 +65,22 @@ def private_session():
     os.execvp(command[0], command)
 
 
+def find_windows(pid, name=".", seconds=60):
+    """The visible windows of the process whose name matches, once there is
+    one, or none after `seconds`; and xdotool's last error. xdotool ends at
+    once on an X error, as when a window it is looking at has gone meanwhile
+    (Chromium makes and drops some as it starts): it is asked again."""
+    end = time.monotonic() + seconds
+    windows, errors = [], ""
+    while not windows and time.monotonic() < end:
+        found = subprocess.run(["timeout", str(max(1, round(end - time.monotonic()))), "xdotool", "search", "--sync",
+                                "--onlyvisible", "--pid", str(pid), "--name", name], capture_output=True, text=True)
+        windows, errors = found.stdout.split(), found.stderr
+        if not windows:
+            time.sleep(0.2)
+    return windows, errors
+
+
 def wait_for(seconds, ready):
     end = time.monotonic() + seconds
     while not ready():
@@ -135,18 +151,7 @@ class Desktop:
         its process and its window, activated."""
         log = open(self.path("app.log"), "w")
         program = self.start(*command, env={**os.environ, "LC_ALL": locale, **env}, stderr=log)
-        # xdotool ends at once on an X error, as when a window it is looking
-        # at has gone meanwhile (Chromium makes and drops some as it starts):
-        # asked again until the minute is up.
-        end = time.monotonic() + 60
-        windows, errors = [], ""
-        while not windows and time.monotonic() < end:
-            found = subprocess.run(["timeout", str(max(1, round(end - time.monotonic()))), "xdotool", "search",
-                                    "--sync", "--onlyvisible", "--pid", str(program.pid), "--name", "."],
-                                   capture_output=True, text=True)
-            windows, errors = found.stdout.split(), found.stderr
-            if not windows:
-                time.sleep(0.2)
+        windows, errors = find_windows(program.pid)
         if not windows:
             log.close()
             with open(self.path("app.log")) as text:

@@ -41,10 +41,9 @@ def activate(window):
 
 def find(pid, name, seconds=10):
     """The first visible window of the process whose name matches."""
-    found = subprocess.run(["timeout", str(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid),
-                            "--name", name], capture_output=True, text=True).stdout.split()
+    found, errors = desktop.find_windows(pid, name, seconds)
     if not found:
-        sys.exit(f"No window '{name}' appeared")
+        sys.exit(f"{errors}No window '{name}' appeared")
     return found[0]
 
 
