@@ -445,6 +445,10 @@ QMargins TForm1::FrameMargins() const {
   return margins;
 }
 
+QRect TForm1::FrameAt(std::optional<QPoint> at, const QMargins& margins) const {
+  return {at.value_or(frameGeometry().topLeft()), size().grownBy(margins)};
+}
+
 QList<QRect> TForm1::KeptInView(const QRect& frame, const QMargins& margins) const {
   const QPoint client = frame.topLeft() + QPoint(margins.left(), margins.top());
   // What the lesson shows of a step, its buttons, and its title bar, by
@@ -461,7 +465,7 @@ QList<QRect> TForm1::KeptInView(const QRect& frame, const QMargins& margins) con
 bool TForm1::TraceHides(std::optional<QPoint> at) const {
   if (!trace_ || !trace_->isVisible()) return false;
   const QMargins margins = FrameMargins();
-  const QRect frame(at.value_or(frameGeometry().topLeft()), size().grownBy(margins));
+  const QRect frame = FrameAt(at, margins);
   const QRect table = trace_->frameGeometry();
   const QList<QRect> kept = KeptInView(frame, margins);
   return std::any_of(kept.begin(), kept.end(), [&](const QRect& part) { return table.intersects(part); });
@@ -473,7 +477,7 @@ void TForm1::PlaceTrace(std::optional<QPoint> at) {
   // Positions from the frame and its margins, which a move sets at once,
   // where the window's own geometry follows only once the platform reports back.
   const QMargins margins = FrameMargins();
-  const QRect frame(at.value_or(frameGeometry().topLeft()), size().grownBy(margins));
+  const QRect frame = FrameAt(at, margins);
   // The table's frame is the lesson's kind until it has one of its own.
   const QWindow* own = trace_->windowHandle();
   const QMargins tableMargins = own && !own->frameMargins().isNull() ? own->frameMargins() : margins;

@@ -82,6 +82,8 @@ class TForm1 : public QWidget {
   void PlaceTrace(std::optional<QPoint> at = std::nullopt);
   // The lesson's frame margins, a title bar's until a window manager's are known.
   QMargins FrameMargins() const;
+  // The lesson's frame with those margins, at `at` when given, else where it is.
+  QRect FrameAt(std::optional<QPoint> at, const QMargins& margins) const;
   // What of the lesson the table is to leave in view, its frame being `frame`.
   QList<QRect> KeptInView(const QRect& frame, const QMargins& margins) const;
   // Whether the open table hides any of that; the frame taken at `at` when given.
