@@ -60,23 +60,29 @@ windows_fresh_tree() {
     rm -rf "$cache" "$windows_build/CMakeFiles"
 }
 
-# Configures and builds the mingw64 preset (only some targets, if named), with
-# the libraries of the cache; ends the build's Wine server afterwards.
-windows_build_preset() {
+# windows_in_tree COMMAND...: runs COMMAND in the project on the mingw64
+# tree, with the libraries of the cache, one at a time (CI builds it early in
+# the background, and its tests wait for that build); ends the tree's Wine
+# server afterwards.
+windows_in_tree() {
   export GRAVITY_WINDOWS_DEPS=$windows_deps
+  mkdir -p "$windows_build"
+  local lock rc=0
+  exec {lock}>"$windows_build.lock"
+  flock "$lock"
   windows_fresh_tree
-  local rc=0
-  (cd "$root" && cmake --preset mingw64 >/dev/null && cmake --build --preset mingw64 "${@/#/--target=}") || rc=$?
+  (cd "$root" && "$@") || rc=$?
   "$root/scripts/wine-run" --stop "$windows_build/wine"
+  exec {lock}>&-
   return $rc
+}
+
+# Configures and builds the mingw64 preset (only some targets, if named).
+windows_build_preset() {
+  windows_in_tree sh -c 'cmake --preset mingw64 >/dev/null && cmake --build --preset mingw64 "$@"' - "${@/#/--target=}"
 }
 
 # Builds the mingw64 preset and runs its tests under Wine, headless.
 windows_test() {
-  export GRAVITY_WINDOWS_DEPS=$windows_deps
-  windows_fresh_tree
-  local rc=0
-  (cd "$root" && cmake --workflow --preset mingw64) || rc=$?
-  "$root/scripts/wine-run" --stop "$windows_build/wine"
-  return $rc
+  windows_in_tree cmake --workflow --preset mingw64
 }
