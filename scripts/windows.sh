@@ -71,7 +71,8 @@ windows_in_tree() {
   exec {lock}>"$windows_build.lock"
   flock "$lock"
   windows_fresh_tree
-  (cd "$root" && "$@") || rc=$?
+  # Not held by what outlives COMMAND, as a Wine server would.
+  (exec {lock}>&-; cd "$root" && "$@") || rc=$?
   "$root/scripts/wine-run" --stop "$windows_build/wine"
   exec {lock}>&-
   return $rc
