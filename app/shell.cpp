@@ -8,7 +8,9 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 
 #include "form1.h"
@@ -59,10 +61,16 @@ bool DisplayMissing(int argc, char** argv) {
 }
 
 namespace {
-// Qt's translation, less what the lesson keeps as it is.
+// Qt's translation, less what the lesson keeps as it is. The file is read on
+// the first text Qt asks for (a context menu, a dialog of Qt's own, a screen
+// reader's question): a lesson that shows none never maps the file.
 class QtWords final : public QTranslator {
  public:
-  using QTranslator::QTranslator;
+  QtWords(const QLocale& locale, const QString& folder, QObject* parent)
+      : QTranslator(parent), locale_(locale), folder_(folder) {}
+
+  // Not known before the file is read; false keeps the application asking.
+  bool isEmpty() const override { return false; }
 
   QString translate(const char* context, const char* sourceText, const char* disambiguation,
                     int n) const override {
@@ -71,8 +79,28 @@ class QtWords final : public QTranslator {
     if (from == "QPlatformTheme" || from == "QGnomeTheme") return {};
     // A right-to-left language would mirror the whole window.
     if (from == "QGuiApplication" && sourceText && std::string_view(sourceText) == "QT_LAYOUT_DIRECTION") return {};
-    return QTranslator::translate(context, sourceText, disambiguation, n);
+    // A tab bar names its hidden scroll buttons as the window is built; they
+    // are named again once the file is read for anything else.
+    if (from == "QTabBar" && !read_.load(std::memory_order_acquire)) return {};
+    std::call_once(once_, [this] { Read(); });
+    return file_.translate(context, sourceText, disambiguation, n);
   }
+
+ private:
+  void Read() const {
+    // Whatever took a text in English before now asks again.
+    if (file_.load(locale_, QStringLiteral("qtbase"), QStringLiteral("_"), folder_) && QCoreApplication::instance())
+      QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::LanguageChange));
+    read_.store(true, std::memory_order_release);
+  }
+
+  const QLocale locale_;
+  const QString folder_;
+  // Never installed itself, so that reading it, from whichever thread asks
+  // first, takes no lock of the application's and sends no event.
+  mutable QTranslator file_;
+  mutable std::once_flag once_;
+  mutable std::atomic<bool> read_{false};
 };
 }  // namespace
 
@@ -85,16 +113,11 @@ QString QtTranslationsFolder() {
 #endif
 }
 
-bool InstallQtTranslation(const QLocale& locale, const QString& folder) {
+void InstallQtTranslation(const QLocale& locale, const QString& folder) {
   static QPointer<QtWords> installed;
   delete installed;  // removes itself from the application
-  auto* words = new QtWords(QCoreApplication::instance());
-  if (!words->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
-    delete words;
-    return false;
-  }
-  installed = words;
-  return QCoreApplication::installTranslator(words);
+  installed = new QtWords(locale, folder, QCoreApplication::instance());
+  QCoreApplication::installTranslator(installed);
 }
 
 bool HasOption(int argc, char** argv, std::string_view name) {

@@ -35,9 +35,10 @@ QString QtTranslationsFolder();
 // locale's languages that Qt's translation in `folder` has; English when it
 // has none. The standard buttons keep the platform's English texts (the
 // lesson names them "OK" and "Cancel"), and the layout stays left to right.
-// Replaces the translation an earlier call installed; true when one is
-// installed now.
-bool InstallQtTranslation(const QLocale& locale, const QString& folder = QtTranslationsFolder());
+// The file is read only when Qt first asks for a text, which is then
+// announced to every window (QEvent::LanguageChange). Replaces the
+// translation an earlier call installed.
+void InstallQtTranslation(const QLocale& locale, const QString& folder = QtTranslationsFolder());
 
 // Whether the command line names the option ("--trace"); the program's own
 // options may stand anywhere among Qt's.

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -77,6 +78,24 @@ QString Buttons(QWidget* modal) {
 
 QWidget* ActiveModal() { return QApplication::activeModalWidget(); }
 
+// Whether Qt's translation file is mapped into the process yet.
+QString TranslationRead() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  if (!maps.open(QIODevice::ReadOnly)) return QStringLiteral("(no /proc/self/maps)");
+  return maps.readAll().contains("/qtbase_") ? QStringLiteral("read") : QStringLiteral("not read");
+}
+
+// The accessible names of the tabs' scroll buttons, which Qt gives them as it makes them.
+QString ScrollButtons(const TForm1& form) {
+  QStringList names;
+  const auto* bar = form.findChild<HotTrackTabBar*>();
+  for (const char* name : {"ScrollLeftButton", "ScrollRightButton"}) {
+    const auto* button = bar ? bar->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+    names << (button ? button->accessibleName() : QStringLiteral("(no %1)").arg(QString::fromLatin1(name)));
+  }
+  return names.join(u'|');
+}
+
 // What the child prints: one line a probe, its name, a tab, its finding.
 int RunProbes(int argc, char** argv) {
   Application application(argc, argv);
@@ -86,6 +105,7 @@ int RunProbes(int argc, char** argv) {
   const auto print = [](const char* name, const QString& finding) {
     std::printf("%s\t%s\n", name, finding.toUtf8().constData());
   };
+  print("at start", TranslationRead());
   print("cell", ContextMenu(form.findChild<MemoryCell*>(QStringLiteral("Edit1"))));
   print("screen", ContextMenu(form.findChild<Memo*>(QStringLiteral("Memo1"))));
   print("input field", ReadWhenShown(
@@ -96,6 +116,8 @@ int RunProbes(int argc, char** argv) {
         ReadWhenShown(ActiveModal, Buttons,
                       [] { PromptText(QStringLiteral("Введіть число"), QStringLiteral("Введіть масу"), {}); }));
   print("error box buttons", ReadWhenShown(ActiveModal, Buttons, [] { ShowErrorBox(QStringLiteral("x")); }));
+  QTest::qWait(20);  // the announcement that Qt's texts were read reaches every control
+  print("scroll buttons", ScrollButtons(form));
   print("layout", QApplication::isRightToLeft() ? QStringLiteral("right to left") : QStringLiteral("left to right"));
   return 0;
 }
@@ -114,12 +136,18 @@ class TranslationTest : public QObject {
     QTest::addColumn<QString>("probe");
     QTest::addColumn<QString>("finding");
     const QString uk = QStringLiteral("uk_UA.UTF-8");
+#ifdef Q_OS_LINUX
+    // Read only when Qt first shows a text of its own: a lesson with no context
+    // menu or dialog of Qt's never maps the file.
+    QTest::newRow("uk: at start") << "LANG" << uk << "at start" << "not read";
+#endif
     QTest::newRow("uk: cell") << "LANG" << uk << "cell" << "Копіювати|Виділити все";
     QTest::newRow("uk: screen") << "LANG" << uk << "screen" << "Копіювати|Виділити все";
     QTest::newRow("uk: input field")
         << "LANG" << uk << "input field" << "Повернути|Повторити|Вирізати|Копіювати|Вставити|Видалити|Виділити все";
     QTest::newRow("uk: input dialog buttons") << "LANG" << uk << "input dialog buttons" << "OK|Cancel";
     QTest::newRow("uk: error box buttons") << "LANG" << uk << "error box buttons" << "OK";
+    QTest::newRow("uk: scroll buttons") << "LANG" << uk << "scroll buttons" << "Прокрутити вліво|Прокрутити вправо";
 #ifndef Q_OS_WIN
     QTest::newRow("uk by LC_MESSAGES") << "LC_MESSAGES" << uk << "cell" << "Копіювати|Виділити все";
 #endif
@@ -127,6 +155,7 @@ class TranslationTest : public QObject {
     QTest::newRow("C: screen") << "LANG" << "C" << "screen" << "Copy|Select All";
     QTest::newRow("C: input field") << "LANG" << "C" << "input field" << "Undo|Redo|Cut|Copy|Paste|Delete|Select All";
     QTest::newRow("C: input dialog buttons") << "LANG" << "C" << "input dialog buttons" << "OK|Cancel";
+    QTest::newRow("C: scroll buttons") << "LANG" << "C" << "scroll buttons" << "Scroll Left|Scroll Right";
     QTest::newRow("nothing set: cell") << "" << "" << "cell" << "Copy|Select All";
     QTest::newRow("no translation: cell") << "LANG" << "eo.UTF-8" << "cell" << "Copy|Select All";
     QTest::newRow("ar: cell") << "LANG" << "ar_EG.UTF-8" << "cell" << "انسخ|حدّد الكلّ";

@@ -10,6 +10,7 @@
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QTextBlock>
+#include <QToolButton>
 
 QColor Color(const QWidget* control) { return control->palette().color(control->backgroundRole()); }
 
@@ -29,6 +30,19 @@ QColor clInfoBk() { return QApplication::palette().color(QPalette::Active, QPale
 QColor clWindowText() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
 HotTrackTabBar::HotTrackTabBar(QWidget* parent) : QTabBar(parent) { setMouseTracking(true); }
+
+void HotTrackTabBar::changeEvent(QEvent* event) {
+  QTabBar::changeEvent(event);
+  // Qt names the scroll buttons only as it makes them, and its texts may be
+  // read later than that.
+  if (event->type() != QEvent::LanguageChange) return;
+  const auto name = [this](const QString& button, const char* text) {
+    if (auto* found = findChild<QToolButton*>(button, Qt::FindDirectChildrenOnly))
+      found->setAccessibleName(QTabBar::tr(text));
+  };
+  name(QStringLiteral("ScrollLeftButton"), "Scroll Left");
+  name(QStringLiteral("ScrollRightButton"), "Scroll Right");
+}
 
 void HotTrackTabBar::mouseMoveEvent(QMouseEvent* event) {
   QTabBar::mouseMoveEvent(event);

@@ -37,6 +37,7 @@ class HotTrackTabBar : public QTabBar {
   explicit HotTrackTabBar(QWidget* parent = nullptr);
 
  protected:
+  void changeEvent(QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
