@@ -1,5 +1,6 @@
 #include "shell.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -64,10 +65,13 @@ namespace {
 // Qt's translation, less what the lesson keeps as it is. The file is read on
 // the first text Qt asks for (a context menu, a dialog of Qt's own, a screen
 // reader's question): a lesson that shows none never maps the file.
-class QtWords final : public QTranslator {
+class QtWords final : public QTranslator, QAccessible::ActivationObserver {
  public:
   QtWords(const QLocale& locale, const QString& folder, QObject* parent)
-      : QTranslator(parent), locale_(locale), folder_(folder) {}
+      : QTranslator(parent), locale_(locale), folder_(folder) {
+    QAccessible::installActivationObserver(this);
+  }
+  ~QtWords() override { QAccessible::removeActivationObserver(this); }
 
   // Not known before the file is read; false keeps the application asking.
   bool isEmpty() const override { return false; }
@@ -84,6 +88,12 @@ class QtWords final : public QTranslator {
     if (from == "QTabBar" && !read_.load(std::memory_order_acquire)) return {};
     std::call_once(once_, [this] { Read(); });
     return file_.translate(context, sourceText, disambiguation, n);
+  }
+
+  // A screen reader reads what Qt names in its own words, the hidden scroll
+  // buttons too, and not every platform's asks Qt for a text as it starts.
+  void accessibilityActiveChanged(bool active) override {
+    if (active) std::call_once(once_, [this] { Read(); });
   }
 
  private:

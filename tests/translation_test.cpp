@@ -3,6 +3,7 @@
 // the window left to right. The language is read at start-up, so each one
 // is tried in a child process of this test.
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -106,6 +107,11 @@ int RunProbes(int argc, char** argv) {
     std::printf("%s\t%s\n", name, finding.toUtf8().constData());
   };
   print("at start", TranslationRead());
+  // A screen reader starting is what names the hidden scroll buttons in the
+  // user's language on every platform, whatever else it asks for.
+  QAccessible::setActive(true);
+  QTest::qWait(20);
+  print("screen reader", ScrollButtons(form));
   print("cell", ContextMenu(form.findChild<MemoryCell*>(QStringLiteral("Edit1"))));
   print("screen", ContextMenu(form.findChild<Memo*>(QStringLiteral("Memo1"))));
   print("input field", ReadWhenShown(
@@ -148,6 +154,7 @@ class TranslationTest : public QObject {
     QTest::newRow("uk: input dialog buttons") << "LANG" << uk << "input dialog buttons" << "OK|Cancel";
     QTest::newRow("uk: error box buttons") << "LANG" << uk << "error box buttons" << "OK";
     QTest::newRow("uk: scroll buttons") << "LANG" << uk << "scroll buttons" << "Прокрутити вліво|Прокрутити вправо";
+    QTest::newRow("uk: screen reader") << "LANG" << uk << "screen reader" << "Прокрутити вліво|Прокрутити вправо";
 #ifndef Q_OS_WIN
     QTest::newRow("uk by LC_MESSAGES") << "LC_MESSAGES" << uk << "cell" << "Копіювати|Виділити все";
 #endif
