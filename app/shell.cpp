@@ -63,8 +63,8 @@ bool DisplayMissing(int argc, char** argv) {
 
 namespace {
 // Qt's translation, less what the lesson keeps as it is. The file is read on
-// the first text Qt asks for (a context menu, a dialog of Qt's own, a screen
-// reader's question): a lesson that shows none never maps the file.
+// the first text Qt asks for (a context menu, a dialog of Qt's own) or as a
+// screen reader starts: a lesson that needs none never maps the file.
 class QtWords final : public QTranslator, QAccessible::ActivationObserver {
  public:
   QtWords(const QLocale& locale, const QString& folder, QObject* parent)
