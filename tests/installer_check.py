@@ -160,8 +160,14 @@ def activate(win):
 
 
 def close(win):
-    """Closed as by its title bar's button (the window manager's Alt+F4)."""
+    """Closed as by its title bar's button (the window manager's Alt+F4). The
+    key goes to the active window, which on a busy machine the program's may
+    become late: it is pressed once that window is active, or after 30 s."""
     activate(win)
+    deadline = time.monotonic() + 30
+    while xdotool("getactivewindow").strip() != win and time.monotonic() < deadline:
+        xdotool("windowactivate", win)
+        time.sleep(0.5)
     keys("alt+F4", pause=0)
     try:
         subprocess.run(["wineserver", "-w"], timeout=60)
