@@ -86,17 +86,19 @@ class QtWords final : public QTranslator, QAccessible::ActivationObserver {
     // A tab bar names its hidden scroll buttons as the window is built; they
     // are named again once the file is read for anything else.
     if (from == "QTabBar" && !read_.load(std::memory_order_acquire)) return {};
-    std::call_once(once_, [this] { Read(); });
+    ReadOnce();
     return file_.translate(context, sourceText, disambiguation, n);
   }
 
   // A screen reader reads what Qt names in its own words, the hidden scroll
   // buttons too, and not every platform's asks Qt for a text as it starts.
   void accessibilityActiveChanged(bool active) override {
-    if (active) std::call_once(once_, [this] { Read(); });
+    if (active) ReadOnce();
   }
 
  private:
+  void ReadOnce() const { std::call_once(once_, [this] { Read(); }); }
+
   void Read() const {
     // Whatever took a text in English before now asks again.
     if (file_.load(locale_, QStringLiteral("qtbase"), QStringLiteral("_"), folder_) && QCoreApplication::instance())
