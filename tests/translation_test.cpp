@@ -27,6 +27,7 @@
 
 namespace {
 constexpr char kChildMode[] = "TRANSLATION_TEST_CHILD";
+constexpr char kScreenReader[] = "screen reader";  // the probe, and the child mode that runs it
 
 // A menu's visible entries as the user reads them: no "&" marks, no shortcut.
 QString Entries(const QMenu* menu) {
@@ -108,10 +109,15 @@ int RunProbes(int argc, char** argv) {
   };
   print("at start", TranslationRead());
   // A screen reader starting is what names the hidden scroll buttons in the
-  // user's language on every platform, whatever else it asks for.
-  QAccessible::setActive(true);
-  QTest::qWait(20);
-  print("screen reader", ScrollButtons(form));
+  // user's language on every platform, whatever else it asks for. It reads
+  // the file, so it has a child of its own: the probes below would pass
+  // whether or not Qt's own texts read it.
+  if (qEnvironmentVariable(kChildMode) == QLatin1String(kScreenReader)) {
+    QAccessible::setActive(true);
+    QTest::qWait(20);
+    print("screen reader", ScrollButtons(form));
+    return 0;
+  }
   print("cell", ContextMenu(form.findChild<MemoryCell*>(QStringLiteral("Edit1"))));
   print("screen", ContextMenu(form.findChild<Memo*>(QStringLiteral("Memo1"))));
   print("input field", ReadWhenShown(
@@ -175,7 +181,7 @@ class TranslationTest : public QObject {
     QFETCH(QString, value);
     QFETCH(QString, probe);
     QFETCH(QString, finding);
-    const QMap<QString, QString>& findings = Findings(variable, value);
+    const QMap<QString, QString>& findings = Findings(variable, value, probe == QLatin1String(kScreenReader));
     if (childUnstarted_ && qEnvironmentVariableIsSet("GRAVITY_TEST_EMULATED"))
       QSKIP("Under qemu-user the test cannot start a child process; the languages are checked natively");
     QVERIFY2(findings.contains(probe), qPrintable(QStringLiteral("the child printed no '%1'").arg(probe)));
@@ -183,14 +189,16 @@ class TranslationTest : public QObject {
   }
 
  private:
-  // The child's findings under the one variable set, each language once.
-  const QMap<QString, QString>& Findings(const QString& variable, const QString& value) {
-    const QString key = variable + u'=' + value;
+  // The child's findings under the one variable set, each language once (and
+  // once more with a screen reader).
+  const QMap<QString, QString>& Findings(const QString& variable, const QString& value, bool screenReader) {
+    const QString mode = QString::fromLatin1(screenReader ? kScreenReader : "1");
+    const QString key = variable + u'=' + value + u' ' + mode;
     if (auto found = findings_.constFind(key); found != findings_.cend()) return *found;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) env.remove(QString::fromLatin1(name));
     if (!variable.isEmpty()) env.insert(variable, value);
-    env.insert(QString::fromLatin1(kChildMode), QStringLiteral("1"));
+    env.insert(QString::fromLatin1(kChildMode), mode);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess child;
     child.setProcessEnvironment(env);
