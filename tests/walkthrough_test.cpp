@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <array>
 
@@ -336,21 +338,25 @@ class WalkthroughTest : public QObject, LessonWindow {
   void lessonWithMassTen() {
     const QString restG = QStringLiteral("   ?!"), restM = QStringLiteral("     ?!"), restF = QStringLiteral("        ?!");
     using S = Shade;
+    // The screen is started afresh only where its lines change; printing
+    // appends, so that a screen reader hears the new line alone.
     const struct {
       const char* after;
       View expected;
+      bool afresh = false;
     } rows[] = {
         {"start-up", {0, restG, restM, restF, S::Rest, S::Rest, S::Rest, {}, true, false, true}},
         {"Start", {0, "9,81", restM, restF, S::Yellow, S::Rest, S::Rest, {}, false, true, true}},
         {"Next 1", {5, "9,81", restM, restF, S::Rest, S::Rest, S::Rest, {kPrompt}, false, true, true}},
-        {"Next 2", {6, "9,81", "10", restF, S::Rest, S::Yellow, S::Rest, {kPrompt + "10"}, false, true, true}},
+        {"Next 2", {6, "9,81", "10", restF, S::Rest, S::Yellow, S::Rest, {kPrompt + "10"}, false, true, true}, true},
         {"Next 3", {7, "9,81", "10", "98,1", S::Orange, S::Orange, S::Yellow, {kPrompt + "10"}, false, true, true}},
         {"Next 4",
          {8, "9,81", "10", "98,1", S::Rest, S::Rest, S::Orange, {kPrompt + "10", kForce + "98,1"}, false, true, true}},
         {"Next 5",
          {0, "9,81", "10", "98,1", S::Rest, S::Rest, S::Rest, {kPrompt + "10", kForce + "98,1"}, false, false, true}},
-        {"Stop", {0, "   ?!", "   ?!", restF, S::Rest, S::Rest, S::Rest, {}, true, false, true}},
+        {"Stop", {0, "   ?!", "   ?!", restF, S::Rest, S::Rest, S::Rest, {}, true, false, true}, true},
     };
+    QSignalSpy changes(control<Memo>("Memo1")->document(), &QTextDocument::contentsChange);
     for (const auto& row : rows) {
       const QString after = QString::fromLatin1(row.after);
       Outcome out;
@@ -361,6 +367,10 @@ class WalkthroughTest : public QObject, LessonWindow {
       QVERIFY2(!out.errorShown, qPrintable(out.errorText));
       const View seen = Look();
       QVERIFY2(seen == row.expected, qPrintable(after + ": " + Describe(seen) + "\n   expected " + Describe(row.expected)));
+      int removed = 0;
+      for (const QList<QVariant>& change : std::as_const(changes)) removed += change.at(1).toInt();
+      changes.clear();
+      QVERIFY2((removed > 0) == row.afresh, qPrintable(after + QStringLiteral(": %1 characters removed").arg(removed)));
     }
     QCOMPARE(TheLesson.Mass, 10.0);
     QCOMPARE(TheLesson.StepNo, 0);

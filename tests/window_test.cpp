@@ -363,20 +363,28 @@ class WindowTest : public QObject, LessonWindow {
       QCOMPARE(button->isEnabled(), row.enabled);
     }
     // An enabled button shows its picture, drawn at build time, as the
-    // picture code draws it now, save where the key colour lets the window through.
+    // picture code draws it now, save where the key colour lets the window
+    // through; held down, one pixel down and right.
     const struct {
       const char* name;
       ButtonPicture picture;
-    } pictures[] = {{"SpeedButton1", ButtonPicture::Start}, {"SpeedButton3", ButtonPicture::Stop}};
+      bool down;
+    } pictures[] = {{"SpeedButton1", ButtonPicture::Start, false},
+                    {"SpeedButton3", ButtonPicture::Stop, false},
+                    {"SpeedButton1", ButtonPicture::Start, true}};
     for (const auto& row : pictures) {
       const QImage drawn = ButtonImage(row.picture).convertToFormat(QImage::Format_RGB32);
-      const QImage shown = control(row.name)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-      QVERIFY2(shown.width() >= drawn.width() && shown.height() >= drawn.height(), row.name);
+      auto* button = control<QAbstractButton>(row.name);
+      button->setDown(row.down);
+      const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      button->setDown(false);
+      const int at = row.down ? 1 : 0;
+      QVERIFY2(shown.width() >= drawn.width() + at && shown.height() >= drawn.height() + at, row.name);
       const QRgb key = drawn.pixel(0, drawn.height() - 1);
       int differing = 0;
       for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
-          if (drawn.pixel(x, y) != key && shown.pixel(x, y) != drawn.pixel(x, y)) ++differing;
+          if (drawn.pixel(x, y) != key && shown.pixel(x + at, y + at) != drawn.pixel(x, y)) ++differing;
       QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1: %2 pixels").arg(row.name).arg(differing)));
     }
     // A disabled button is drawn greyed: its rendering differs from the enabled one.
