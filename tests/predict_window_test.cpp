@@ -109,7 +109,11 @@ class PredictWindowTest : public QObject, LessonWindow {
     Key(Qt::Key_F9);
     Key(Qt::Key_F7);
     Said();
-    Key(Qt::Key_5);  // a digit chooses the line, wherever the focus is
+    // Held with Ctrl or Alt, a digit is some other key's; on the keypad it is the digit.
+    Key(Qt::CTRL | Qt::Key_5);
+    Key(Qt::ALT | Qt::Key_5);
+    QCOMPARE(Said(), QStringList());
+    Key(Qt::KeypadModifier | Qt::Key_5);  // a digit chooses the line, wherever the focus is
     QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
     QCOMPARE(Shown(), QStringLiteral("Правильно"));
     QVERIFY(!Panel()->isVisible());

@@ -60,7 +60,8 @@ class WorksheetTest : public QObject {
     const QStringList always{"Робочий аркуш", "Завдання: знайти силу F", "ReadLn(m);", "WriteLn('Сила тяжіння: ',F:0:4);",
                              "Трасувальна таблиця", "Програму завершено"};
     QTest::newRow("key, comma") << QStringList{"--mass", "10"} << "uk_UA.UTF-8"
-                                << always + QStringList{"Ключ для вчителя", "m = 10", "98,1", "9,81", "Введіть масу: 10"}
+                                << always + QStringList{"Ключ для вчителя", "m = 10", "98,1", "9,81", "Введіть масу: 10",
+                                                            "Колір клітинки: запис читання"}
                                 << QStringList{"98.1", "Домашнє завдання"} << true;
     QTest::newRow("key, point") << QStringList{"--mass", "2.5"} << "en_US.UTF-8"
                                 << always + QStringList{"m = 2.5", "24.525", "Введіть масу: 2.5"}
@@ -69,7 +70,7 @@ class WorksheetTest : public QObject {
                                                       << always + QStringList{"m = 10", "98,1"} << QStringList{} << true;
     QTest::newRow("homework") << QStringList{"--mass", "10", "--blank"} << "uk_UA.UTF-8"
                               << always + QStringList{"Домашнє завдання", "m = 10"}
-                              << QStringList{"98,1", "9,81", "Введіть масу: 10", "Ключ для вчителя"} << false;
+                              << QStringList{"98,1", "9,81", "Введіть масу: 10", "Ключ для вчителя", "Колір клітинки"} << false;
     QTest::newRow("a failed input keeps its row") << QStringList{"--mass", "abc"} << "uk_UA.UTF-8"
                                                   << always + QStringList{"Помилка: 'abc' is not a valid floating point value"}
                                                   << QStringList{} << true;
