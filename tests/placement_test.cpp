@@ -46,6 +46,8 @@ int ShowWindow(int argc, char** argv) {
   TheTraceView.open = std::getenv(kChildTrace) != nullptr;
   TForm1 form;
   form.show();
+  // Where it first appears, before the platform has reported anything back.
+  std::printf("shown\t%s\n", qPrintable(Text(form.frameGeometry())));
   if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowActive(&form)) return 1;
   std::printf("frame\t%s\navailable\t%s\n", qPrintable(Text(form.frameGeometry())),
               qPrintable(Text(form.screen()->availableGeometry())));
@@ -252,6 +254,8 @@ class PlacementTest : public QObject {
       QVERIFY2(available.contains(frame),
                qPrintable(QStringLiteral("frame %1 outside %2").arg(Text(frame), Text(available))));
     QCOMPARE(frame.topLeft(), placed);
+    // Placed before it appears, not moved there later; the strip grows it only afterwards.
+    if (!caption) QCOMPARE(found.value(QStringLiteral("shown")).topLeft(), placed);
     if (table == "none") return;
 
     const QRect traced = found.value(QStringLiteral("table"));
