@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -166,10 +167,15 @@ class PredictWindowTest : public QObject, LessonWindow {
     QCOMPARE(QApplication::focusWidget(), control("Edit4"));  // back where the lesson keeps it
     Key(Qt::Key_F7);
 
-    // Line 7 by a click on its statement in the listing.
+    // Line 7 by a click on its row in the listing, below its statement, in
+    // the rows' spacing; the right button's release answers nothing.
     Key(Qt::Key_F7);
     Said();
-    QTest::mouseClick(control("Label14"), Qt::LeftButton);
+    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(4, 10), control("Label14")->mapToGlobal(QPointF(4, 10)),
+                      Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(control("Label14"), &right);
+    QCOMPARE(Said(), QStringList());
+    QTest::mouseClick(control("Panel1"), Qt::LeftButton, {}, QPoint(40, control("Label14")->geometry().bottom() + 2));
     QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
     QTest::mouseClick(control("Label14"), Qt::LeftButton);  // answered already
     QCOMPARE(Said(), QStringList());
