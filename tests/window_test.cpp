@@ -224,6 +224,11 @@ class WindowTest : public QObject, LessonWindow {
   // A disabled label shows its text in the light and the shadow colour
   // only; an enabled one in the window-text colour.
   void disabledLabelsAreEngraved() {
+    // Drawn in the active group's colours, also where a theme's disabled group would wash them out.
+    QPalette washed = form->palette();
+    washed.setColor(QPalette::Disabled, QPalette::Light, washed.color(QPalette::Active, QPalette::Window));
+    washed.setColor(QPalette::Disabled, QPalette::Dark, washed.color(QPalette::Active, QPalette::Mid));
+    form->setPalette(washed);
     const QColor light = form->palette().color(QPalette::Active, QPalette::Light);
     const QColor shadow = form->palette().color(QPalette::Active, QPalette::Dark);
     const auto colours = [](QWidget* w) {
