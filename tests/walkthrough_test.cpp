@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -565,7 +566,8 @@ class WalkthroughTest : public QObject, LessonWindow {
   // what its press did: one key for each way a key presses, some for a
   // greyed button and one that is no lesson key. A lesson key never reaches
   // the focused control, pressing or not: Page Down once ended would move
-  // the screen's caret, and a screen reader would read that line. The keys'
+  // the screen's caret, and a screen reader would read that line; nor does
+  // a shortcut of the window's on the same key take it first. The keys'
   // own table is tested on the lesson. States are Idle (-1) and after Start
   // and k Next presses.
   void keysFromEveryPlace_data() {
@@ -605,9 +607,12 @@ class WalkthroughTest : public QObject, LessonWindow {
     QFETCH(bool, reachesControl);
     Reach(from);
     QVERIFY(FocusOn(static_cast<Place>(place)));
+    const QShortcut rival(reachesControl ? QKeySequence() : QKeySequence(key), form.get());
+    QSignalSpy taken(&rival, &QShortcut::activated);
     KeySeen seen(QApplication::focusWidget(), key.key());
     const Outcome out = Key(key);
     QCOMPARE(seen.pressed, reachesControl);
+    QCOMPARE(taken.count(), 0);
     QCOMPARE(out.dialogShown, from == 1 && to == 2);
     QVERIFY2(!out.errorShown, qPrintable(out.errorText));
     const View shown = Look();
