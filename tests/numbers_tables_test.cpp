@@ -652,6 +652,10 @@ TEST(Utf8, BothWays) {
       {"\u2396", u"\u2396"},
       {"\U0001D7CE", u"\U0001D7CE"},
       {std::string("5\0x", 3), std::u16string(u"5\0x", 3)},
+      // The ends of each sequence length, and on either side of the surrogates.
+      {"\u007F\u0080\u07FF\u0800\uFFFF", u"\u007F\u0080\u07FF\u0800\uFFFF"},
+      {"\uD7FF\uE000", u"\uD7FF\uE000"},
+      {"\U00010000\U0010FFFF", u"\U00010000\U0010FFFF"},
   };
   for (const auto& row : wellFormed) {
     EXPECT_EQ(FromUtf8(row.utf8), row.utf16) << row.utf8;
@@ -668,6 +672,10 @@ TEST(Utf8, BothWays) {
       {"1\xC0", u"1\uFFFD"},                    // cut short at the end
       {"\xE2\x80" "5", u"\uFFFD\uFFFD" "5"},    // cut short before a digit, which stays a digit
       {"\x80", u"\uFFFD"},
+      {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},           // U+07FF in three bytes
+      {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // U+FFFF in four bytes
+      {"\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},           // the last surrogate
+      {"\xF9\x80\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // the old five-byte form
   };
   for (const auto& row : malformed) EXPECT_EQ(FromUtf8(row.utf8), row.utf16) << Utf8(row.utf16);
   EXPECT_EQ(ToUtf8(u"5\xD800x"), "5\uFFFDx");
