@@ -561,6 +561,7 @@ TEST(DecimalDigitsTest, MatchTheExactExpansionAtTheEndsOfTheRange) {
       {"10^17, whose exponent is first guessed one short", 100000000000000000ULL, 0},
       {"a tie at the 19th digit", 49382715604938269ULL, -2},
       {"just below 10^17", 199999999999999999ULL, -1},
+      {"just below 1, rounded up to 10^18", ~0ULL, -64},
       {"about 1.16e-9, guessed one short", 0xA000000000000001ULL, -93},
       {"about 5.8e-11, below them", 0xA000000000000001ULL, -97},
       {"about 9.8e17, above them", 0xD9C4F8D12A2B3C4DULL, -4},
