@@ -497,6 +497,33 @@ TEST(ExtendedTest, EveryDoubleWidensExactly) {
   }
 }
 
+// Encodings the x87 loads as other values: a pseudo-denormal is the normal
+// value it equals; the unnormals and pseudo-infinities and -NaNs, whose
+// integer bit is clear, are invalid operands, so the default NaN.
+TEST(ExtendedTest, OnlyCanonicalEncodingsAreBuilt) {
+  const Extended nan = Bits(0xFFFF, 0xC000000000000000ULL);
+  struct Row {
+    const char* label;
+    bool negative;
+    std::uint16_t exponent;
+    std::uint64_t significand;
+    Extended built;
+  };
+  const Row rows[] = {
+      {"pseudo-denormal", false, 0, 1ULL << 63, kSmallestNormal},
+      {"pseudo-denormal, negative", true, 0, (1ULL << 63) | 5, -Bits(0x0001, (1ULL << 63) | 5)},
+      {"unnormal", false, 0x3FFF, 1ULL << 62, nan},
+      {"unnormal of the lowest exponent", false, 0x0001, 1, nan},
+      {"pseudo-infinity", false, 0x7FFF, 0, nan},
+      {"pseudo-NaN", true, 0x7FFF, 0x4000000000000001ULL, nan},
+      {"the sign bit in the exponent is ignored", false, 0x8000 | 0x3FFF, 1ULL << 63, 1.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_TRUE(SameExtended(Extended::FromParts(row.negative, row.exponent, row.significand), row.built));
+  }
+}
+
 TEST(ExtendedTest, ProductRoundsOnceToSixtyFourBits) {
   const Extended nan = Bits(0xFFFF, 0xC000000000000000ULL);  // the x87's default NaN
   const Extended smallest_normal = kSmallestNormal;
