@@ -119,6 +119,10 @@ TEST_F(CommaMark, DisplayTable) {
       {"10^20", 1e20, {u"1E20", u"1E20", u"1E20"}},
       {"−9.81 × 10^20", -9.81e20, {u"-9,81E20", u"-9,81E20", u"-9,81E20"}},
       {"123456789012345678901", Bits(0x4041, 0xD629D3F025E6CD87ULL), {u"1,23456789012346E20", u"1,23456789012346E20", u"1,23456789012346E20"}},
+      // Never shown by the lesson, whose stores reject them first.
+      {"infinity", kInfinity, {u"INF", u"INF", u"INF"}},
+      {"−infinity", -kInfinity, {u"-INF", u"-INF", u"-INF"}},
+      {"a NaN", Bits(0xFFFF, 0xC000000000000000ULL), {u"NAN", u"NAN", u"NAN"}},
   };
   for (const DisplayRow& row : rows) {
     for (int p = 0; p < 3; ++p) {
