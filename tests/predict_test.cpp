@@ -178,6 +178,8 @@ TEST_F(PredictTest, EveryQuestionAndItsAnswers) {
       }
       EXPECT_EQ(replayed, plainAsked) << step;
       EXPECT_EQ(lesson, plain) << step;
+      // A failed step's error names what the learner typed, as a plain Next's does.
+      EXPECT_EQ(lesson.Errors(), plain.Errors()) << step;
     }
   }
 }

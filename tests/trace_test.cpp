@@ -113,6 +113,10 @@ TEST_F(TraceTest, FailedStepKeepsItsRow) {
        {2, 6, "ReadLn(m);", "9,81", "?!", "?!", {kPrompt}, "'abc' is not a valid floating point value"}, "0"},
       {"too large a mass", "1e400", 2,
        {2, 6, "ReadLn(m);", "9,81", "?!", "?!", {kPrompt}, "Floating point overflow"}, "0"},
+      // The row keeps the typed text whole, past a NUL in it.
+      {"NUL inside", std::string("5\0x", 3), 2,
+       {2, 6, "ReadLn(m);", "9,81", "?!", "?!", {kPrompt}, std::string("'5") + '\0' + "x' is not a valid floating point value"},
+       "0"},
       {"overflowing product", "1e308", 3,
        {3, 7, "F:=m*g;", "9,81", "1E308 операнд", "?!", {kPrompt + "1E308"}, "Floating point overflow"}, "?!"},
   };
