@@ -328,6 +328,8 @@ TEST_F(PredictTest, TheCountOfARun) {
       {allRight, 0, "Правильних відповідей: 10 з 10"},
       {{{6}, {6, none, S("10")}, {none, none, none}, {8, Roles{R, R, W}}, {9}}, 0,
        "Правильних відповідей: 4 з 10 (без відповіді: 4)"},
+      {{{6}, {7, Roles{R, Rd, R}, S("11")}, {8, Roles{R, R, W}, S("9,81")}, {7, Roles{R, R, W}}, {8}}, 0,
+       "Правильних відповідей: 0 з 10"},
       {{{none}, {none, none, none}, {none, none, none}, {none, none}, {none}}, 0, ""},
       {allRight, 3, "Правильних відповідей: 10 з 10"},
   };
