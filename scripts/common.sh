@@ -26,17 +26,21 @@ ensure_packages() {
 # ensure_build_deps [--arch ARCH] [PACKAGE]...: what building needs (for a
 # cross-build, ARCH's libraries beside this machine's tools), and PACKAGEs.
 ensure_build_deps() {
-  local args=(build-dep "$root") plan
+  local args=(build-dep "$root") plan toolchain=()
   if [ "${1-}" = --arch ]; then
     args+=(-a "$2" -P cross)
+    # The cross compiler, which sbuild adds to a cross build's needs and
+    # apt-get build-dep does not.
+    toolchain=("crossbuild-essential-$2")
     if ! dpkg --print-foreign-architectures | grep -qx "$2"; then
-      [ "$(id -u)" -eq 0 ] || { echo "  sudo dpkg --add-architecture $2" >&2; apt_as_root "${args[@]}"; }
+      [ "$(id -u)" -eq 0 ] || { printf '  sudo dpkg --add-architecture %s\n  sudo apt-get install --no-install-recommends %s\n' \
+        "$2" "${toolchain[*]}" >&2; apt_as_root "${args[@]}"; }
       dpkg --add-architecture "$2"
     fi
     shift 2
   fi
   plan=$(apt-get -s "${args[@]}" 2>&1) && ! grep -q '^Inst ' <<<"$plan" || apt_as_root "${args[@]}"
-  ensure_packages "$@"
+  ensure_packages "${toolchain[@]}" "$@"
 }
 
 # The Depends of the check NAME in debian/tests/control, without the package.
