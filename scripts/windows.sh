@@ -17,9 +17,10 @@ windows_cache_root=${GRAVITY_WINDOWS_CACHE:-/var/cache/gravity-windows}
 windows_deps=
 
 # What building, testing and packaging for Windows need on this machine.
-# (The host's Qt gives moc, uic and rcc; python3 reads the shortcut's target.)
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis wixl osslsigncode openssl dpkg-dev m4 autoconf automake libtool pkgconf
-                  ninja-build cmake qt6-base-dev qt6-base-dev-tools fonts-liberation2 fonts-paratype
+# (The host's Qt gives moc, uic and rcc; python3 reads the shortcut's target;
+# msitools' msibuild sets the MSI's code page, which wixl leaves out.)
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis wixl msitools osslsigncode openssl dpkg-dev m4 autoconf
+                  automake libtool pkgconf ninja-build cmake qt6-base-dev qt6-base-dev-tools fonts-liberation2 fonts-paratype
                   fonts-dejavu-core fonts-wine zip xvfb openbox xdotool xclip imagemagick python3
                   qt6-translations-l10n)
 
