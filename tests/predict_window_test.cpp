@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -171,9 +170,7 @@ class PredictWindowTest : public QObject, LessonWindow {
     // the rows' spacing; the right button's release answers nothing.
     Key(Qt::Key_F7);
     Said();
-    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(4, 10), control("Label14")->mapToGlobal(QPointF(4, 10)),
-                      Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(control("Label14"), &right);
+    QTest::mouseRelease(control("Label14"), Qt::RightButton, {}, QPoint(4, 10));
     QCOMPARE(Said(), QStringList());
     QTest::mouseClick(control("Panel1"), Qt::LeftButton, {}, QPoint(40, control("Label14")->geometry().bottom() + 2));
     QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
