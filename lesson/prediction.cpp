@@ -14,10 +14,12 @@ constexpr int kEnd = 9;  // "end.", the line after the last statement
 
 // A typed value is right when it reads as what the cell will show, digit for
 // digit (the largest double shows rounded beyond the double range), or as
-// the double the cell will hold, read as the input step reads the mass.
+// the double the cell will hold, read as the input step reads the mass. The
+// shown text is compared as the number it was when made: the separator may
+// have changed since, and the text would no longer read.
 bool SameValue(const std::string& typed, const Question& q) {
   const Extended number = TextToNumber(FromUtf8(typed));
-  return number == TextToNumber(FromUtf8(q.value)) || StoreDouble(number) == q.exact;
+  return number == q.shown || StoreDouble(number) == q.exact;
 }
 
 // Two sentences, as the caption joins them: a full stop between, unless the
@@ -141,6 +143,7 @@ std::optional<Question> Prediction::ValueQuestion(const Lesson& lesson, const As
   q.kind = Question::Kind::Value;
   q.cell = *cell;
   q.value = trial.cells[*cell].text;
+  q.shown = TextToNumber(FromUtf8(q.value));
   q.exact = *cell == LessonState::M ? trial.Mass : trial.Force;
   const std::string name = kNames[*cell];
   q.text = "Передбач: яке значення отримає " + name + " у рядку " + std::to_string(trial.litLine) + "?";

@@ -28,6 +28,7 @@
 
 #include "announcement.h"
 #include "lesson.h"
+#include "numbers.h"
 
 // What a question asks of the step, with its right answer.
 struct Question {
@@ -38,6 +39,7 @@ struct Question {
   std::array<Role, 3> roles{};  // Cells: Rest, Read or Written for g, m and F
   std::size_t cell = 0;         // Value: the cell the step writes
   std::string value;            // Value: what that cell will show
+  Extended shown;               // Value: that text as a number, read as it is made
   double exact = 0;             // Value: what that cell will hold
   std::string told;             // what the step does, as far as the question goes, in the caption's words
   std::string why;              // why the step does it

@@ -239,6 +239,47 @@ TEST_F(PredictTest, TheVerdictsWords) {
   }
 }
 
+// The separator changes while a value question waits: the answer is read
+// with the new one and compared with the value the cell will show or hold,
+// not with the text the question was made with, which no longer reads.
+TEST_F(PredictTest, AValueAnsweredAfterTheSeparatorChanged) {
+  const struct {
+    const char* mass;
+    int step;  // 2 asks m's value, 3 asks F's
+    S answer;
+    bool right;
+    S note;  // what the verdict says of the answer first, if anything
+  } rows[] = {
+      {"12,3456", 2, "12.346", true, ""},   // as the cell will show it
+      {"12,3456", 2, "12.3456", true, ""},  // as it will hold it
+      {"12,3456", 2, "12.35", false, ""},
+      {"12,3456", 2, "12,346", false, "«12,346» не число. "},
+      {"10", 3, "98.1", true, ""},
+      {"10", 3, "98.10", true, ""},
+      {"10", 3, "98", false, ""},
+      {"10", 3, "98,1", false, "«98,1» не число. "},
+  };
+  for (const auto& row : rows) {
+    const std::string where = std::string(row.mass) + " step " + std::to_string(row.step) + " " + row.answer;
+    SetDecimalMark(u',');
+    const AskText mass = [&row](const S&, const S&, const S&) { return S(row.mass); };
+    Lesson lesson;
+    lesson.Start();
+    Prediction prediction;
+    for (int step = 1; step < row.step; ++step) lesson.Next(mass);
+    const Question* q = nullptr;
+    while ((q = prediction.Ask(lesson, mass, Listing)) && q->kind != Kind::Value) {
+    }
+    ASSERT_NE(q, nullptr) << where;
+    SetDecimalMark(u'.');
+    const Verdict verdict = prediction.Judge(row.answer);
+    EXPECT_EQ(verdict.right, row.right) << where;
+    if (!row.right) {
+      EXPECT_TRUE(verdict.words.starts_with("Неправильно. " + row.note + q->told)) << where << ": " << verdict.words;
+    }
+  }
+}
+
 // A question says the answer to the one before it in its step first, when
 // that went unanswered; the first of a step, or one after an answer, its
 // own text alone.
