@@ -190,7 +190,8 @@
   // The window's size where it fits; scaled to the width where it does not.
   // On a touch screen the tabs and the buttons keep a finger's size: the
   // tabs grow and the pages move down under them, and the button panel,
-  // when too small, shows at its own size with its caption under the buttons.
+  // when too small, shows at its own size with its caption under the buttons,
+  // or as near it as the screen's width lets all three buttons show.
   const form = $("Form1"), page = $("page"), panel = $("Panel4");
   const finger = 34;  // CSS pixels, 9 mm
   const coarse = matchMedia("(pointer: coarse)");
@@ -203,14 +204,21 @@
     const tabHeight = tabs[0].offsetHeight;
     const strip = touch ? Math.max(1, finger / (scale * tabHeight)) : 1;
     const shift = tabHeight * (strip - 1);
+    const across = width - 4 * scale;
+    // Up to Stop's right edge and the panel's bevel.
+    const panelScale = lift ? Math.min(1, across / (stop.offsetLeft + stop.offsetWidth + 1)) : 1;
     style.setProperty("--scale", scale);
     style.setProperty("--touch", strip);
     style.setProperty("--shift", `${shift}px`);
-    style.setProperty("--panel-width", `${width - 4 * scale}px`);
+    style.setProperty("--panel-scale", panelScale);
+    style.setProperty("--panel-width", `${across / panelScale}px`);
     document.body.classList.toggle("touch", touch);
     document.body.classList.toggle("narrow", lift);
     let height = (form.offsetHeight + shift) * scale;
-    if (lift) height = Math.max(height, (panel.offsetTop + $("TabSheet1").offsetTop + shift) * scale + panel.offsetHeight);
+    if (lift) {
+      height = Math.max(height, (panel.offsetTop + $("TabSheet1").offsetTop + shift) * scale +
+                                panel.offsetHeight * panelScale);
+    }
     style.setProperty("--page-height", `${Math.ceil(height)}px`);
   }
   coarse.addEventListener("change", fit);

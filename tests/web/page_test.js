@@ -254,22 +254,28 @@ const cases = {
     return page;
   },
 
+  // A common phone, and one as narrow as a page is to work on without
+  // sideways scrolling (320 CSS px), narrower than the button panel.
   async lesson_by_touch_portrait({ browser, url }) {
-    const page = await open(browser, url, { viewport: { width: 412, height: 915 }, touch: true });
-    await fitsAPhone(page);
-    check(await page.evaluate(() => document.getElementById("Value").inputMode === "decimal"),
-          "the mass is not typed on the number keyboard");
-    await wholeLesson(page, ways.touch);
-    await fitsAPhone(page);
-    // The tabs by touch too.
-    await page.tap("#TabSheet2Tab");
-    check(await page.evaluate(() => !document.getElementById("TabSheet2").hidden), "a tap does not change tabs");
-    await page.tap("#TabSheet1Tab");
-    // Turned on its side, the same page fits again, the lesson as it was.
-    await page.setViewportSize({ width: 915, height: 412 });
-    await fitsAPhone(page);
-    checkEqual((await shown(page)).screen, lessonOf10[5].screen, "the screen after turning the phone");
-    return page;
+    for (const { width, height } of [{ width: 412, height: 915 }, { width: 320, height: 568 }]) {
+      const page = await open(browser, url, { viewport: { width, height }, touch: true });
+      await fitsAPhone(page);
+      check(await page.evaluate(() => document.getElementById("Value").inputMode === "decimal"),
+            "the mass is not typed on the number keyboard");
+      await wholeLesson(page, ways.touch);
+      await fitsAPhone(page);
+      // The tabs by touch too.
+      await page.tap("#TabSheet2Tab");
+      check(await page.evaluate(() => !document.getElementById("TabSheet2").hidden), "a tap does not change tabs");
+      await page.tap("#TabSheet1Tab");
+      // Turned on its side, the same page fits again, the lesson as it was.
+      await page.setViewportSize({ width: height, height: width });
+      await fitsAPhone(page);
+      checkEqual((await shown(page)).screen, lessonOf10[5].screen, "the screen after turning the phone");
+      check(page.errors.length === 0, `errors in the page: ${page.errors.join("; ")}`);
+      await page.context().close();
+    }
+    return null;
   },
 
   async lesson_by_touch_landscape({ browser, url }) {
