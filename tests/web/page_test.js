@@ -41,11 +41,12 @@ function findChromium() {
   return null;
 }
 
-// The folder on 127.0.0.1, as any static server would serve it.
+// The folder on 127.0.0.1, as any static server would serve it, with
+// `headers` besides the type.
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
                 ".wasm": "application/wasm", ".png": "image/png", ".woff2": "font/woff2",
                 ".json": "application/json", ".webmanifest": "application/manifest+json" };
-function serve(root) {
+function serve(root, headers = {}) {
   const server = http.createServer((request, response) => {
     let file = decodeURIComponent(new URL(request.url, "http://x").pathname);
     if (file.endsWith("/")) file += "index.html";
@@ -54,7 +55,7 @@ function serve(root) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream", ...headers });
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
@@ -527,6 +528,43 @@ const cases = {
     await page.waitForSelector("body[data-ready]", { timeout: 10000 });
     await wholeLesson(page, ways.clicks);
     return page;
+  },
+
+  // The next build of the folder reaches a page visited before, from a
+  // server that lets the browser keep its files for ten minutes, as many
+  // static hosts do: the new worker caches the new build, not the browser's
+  // copies of the old.
+  async folder_updated_after_a_visit({ browser }) {
+    const folder = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "gravity-web-"));
+    const server = await serve(folder, { "Cache-Control": "max-age=600" });
+    try {
+      fs.cpSync(env.GRAVITY_WEB_DIR, folder, { recursive: true });
+      const page = await open(browser, `http://127.0.0.1:${server.address().port}/index.html`);
+      const cacheNames = () => page.evaluate(() => caches.keys());
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const [first] = await cacheNames();
+      // The next build: another page, so another name for the worker's cache.
+      const next = `${first}-next`;
+      const index = path.join(folder, "index.html"), worker = path.join(folder, "sw.js");
+      fs.writeFileSync(index, fs.readFileSync(index, "utf8").replace("<html ", '<html data-build="next" '));
+      check(fs.readFileSync(worker, "utf8").includes(JSON.stringify(first)), `no cache name ${first} in sw.js`);
+      fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(JSON.stringify(first), JSON.stringify(next)));
+      // The reload finds the new worker, which takes over once it has cached the build.
+      await page.reload();
+      await page.waitForSelector("body[data-ready]", { timeout: 10000 });
+      for (let tries = 0; JSON.stringify(await cacheNames()) !== JSON.stringify([next]); tries++) {
+        check(tries < 100, `the new worker did not take over: caches ${JSON.stringify(await cacheNames())}`);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      await page.reload();
+      await page.waitForSelector("body[data-ready]", { timeout: 10000 });
+      checkEqual(await page.evaluate(() => document.documentElement.dataset.build), "next", "the page's build");
+      await wholeLesson(page, ways.clicks);
+      return page;
+    } finally {
+      server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   },
 };
 
