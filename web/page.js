@@ -150,7 +150,18 @@
   stop.addEventListener("click", () => press("stop"));
   for (const control of [...cells, $("Memo1")]) control.addEventListener("mouseup", focusSink);
   // The screen and the program text take no edits: typing, deleting, cutting, pasting, dropping.
-  for (const memo of document.querySelectorAll(".memo")) memo.addEventListener("beforeinput", (e) => e.preventDefault());
+  // An input method's composition, a dead key's too, cannot be refused so: it is undone as it
+  // comes, the caret back where it began.
+  for (const memo of document.querySelectorAll(".memo")) {
+    memo.addEventListener("beforeinput", (e) => e.preventDefault());
+    memo.addEventListener("input", () => {
+      const text = memo === $("Memo1") ? engine.state().screen.join("\n") : memo.defaultValue;
+      if (memo.value === text) return;
+      const at = Math.max(0, Math.min(text.length, memo.selectionStart - (memo.value.length - text.length)));
+      memo.value = text;
+      memo.setSelectionRange(at, at);
+    });
+  }
 
   // The lesson's keys work wherever the focus is, on either tab, and are
   // kept from the browser (F5 would reload); none presses while a dialog is open.

@@ -347,6 +347,49 @@ const cases = {
     return page;
   },
 
+  // The screen and the program text keep their caret but take no edits, by
+  // any way of typing, an input method's composition (a dead key's too) included.
+  async memos_take_no_edits({ browser, url }) {
+    const page = await open(browser, url);
+    const cdp = await page.context().newCDPSession(page);
+    const edits = {
+      typing: () => page.keyboard.type("5"),
+      Enter: () => page.keyboard.press("Enter"),
+      Backspace: () => page.keyboard.press("Backspace"),
+      Delete: () => page.keyboard.press("Delete"),
+      cutting: async () => {
+        await page.keyboard.press("Control+A");
+        await page.keyboard.press("Control+X");
+      },
+      "inserted text": () => page.keyboard.insertText("5"),
+      composition: async () => {
+        await cdp.send("Input.imeSetComposition", { text: "´", selectionStart: 1, selectionEnd: 1 });
+        await cdp.send("Input.imeSetComposition", { text: "é", selectionStart: 1, selectionEnd: 1 });
+        await cdp.send("Input.insertText", { text: "é" });
+      },
+    };
+    await ways.clicks.start(page);
+    await ways.clicks.next(page);
+    await said(page, lessonOf10[1].said);
+    const wrong = [];
+    for (const [memo, tab] of [["Memo1", "TabSheet1Tab"], ["Memo2", "TabSheet2Tab"]]) {
+      await page.click(`#${tab}`);
+      const text = await page.inputValue(`#${memo}`);
+      for (const [how, edit] of Object.entries(edits)) {
+        await page.focus(`#${memo}`);
+        await page.evaluate((id) => document.getElementById(id).setSelectionRange(3, 3), memo);
+        await edit();
+        const now = await page.inputValue(`#${memo}`);
+        if (now !== text) wrong.push(`${memo} by ${how}: ${JSON.stringify(now.slice(0, 30))}`);
+      }
+    }
+    check(wrong.length === 0, `edits taken:\n  ${wrong.join("\n  ")}`);
+    // The lesson goes on on the screen as it stood.
+    await page.click("#TabSheet1Tab");
+    await step(page, ways.clicks, lessonOf10[2]);
+    return page;
+  },
+
   // The program text on the other tab; the keys work there too.
   async other_tab({ browser, url }) {
     const page = await open(browser, url);
