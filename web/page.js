@@ -186,6 +186,9 @@
       tab.tabIndex = selected ? 0 : -1;
       $(tab.getAttribute("aria-controls")).hidden = !selected;
     }
+    // Measured while the lesson's tab was hidden, as when the phone is
+    // turned on the other, its sizes were none.
+    fit();
   }
   for (const tab of tabs) {
     tab.addEventListener("click", () => selectTab(tab));

@@ -226,6 +226,22 @@ async function fitsAPhone(page) {
   }
 }
 
+// The phone turned to `size`, once the page has heard of it: the resize
+// event comes with the next frame.
+async function turn(page, size) {
+  await page.setViewportSize(size);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+// Where the page, the button panel, the buttons and the tabs are.
+function layoutOf(page) {
+  return page.evaluate(() => Object.fromEntries(
+    ["page", "Panel4", "SpeedButton1", "SpeedButton2", "SpeedButton3", "TabSheet1Tab", "TabSheet2Tab"].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [id, [r.x, r.y, r.width, r.height].map((v) => Math.round(v * 10) / 10)];
+    })));
+}
+
 // --- the cases ---------------------------------------------------------------
 
 const cases = {
@@ -261,6 +277,7 @@ const cases = {
     for (const { width, height } of [{ width: 412, height: 915 }, { width: 320, height: 568 }]) {
       const page = await open(browser, url, { viewport: { width, height }, touch: true });
       await fitsAPhone(page);
+      const upright = await layoutOf(page);
       check(await page.evaluate(() => document.getElementById("Value").inputMode === "decimal"),
             "the mass is not typed on the number keyboard");
       await wholeLesson(page, ways.touch);
@@ -270,9 +287,18 @@ const cases = {
       check(await page.evaluate(() => !document.getElementById("TabSheet2").hidden), "a tap does not change tabs");
       await page.tap("#TabSheet1Tab");
       // Turned on its side, the same page fits again, the lesson as it was.
-      await page.setViewportSize({ width: height, height: width });
+      await turn(page, { width: height, height: width });
       await fitsAPhone(page);
       checkEqual((await shown(page)).screen, lessonOf10[5].screen, "the screen after turning the phone");
+      // Turned either way while the program text shows, the lesson's tab is
+      // laid out again as on a phone held so from the start.
+      const aside = await layoutOf(page);
+      for (const [turned, layout] of [[{ width, height }, upright], [{ width: height, height: width }, aside]]) {
+        await page.tap("#TabSheet2Tab");
+        await turn(page, turned);
+        await page.tap("#TabSheet1Tab");
+        checkEqual(await layoutOf(page), layout, `turned to ${turned.width} x ${turned.height} on the other tab`);
+      }
       check(page.errors.length === 0, `errors in the page: ${page.errors.join("; ")}`);
       await page.context().close();
     }
