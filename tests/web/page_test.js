@@ -63,9 +63,10 @@ function serve(root, headers = {}) {
 
 // --- the page as the tests see it -------------------------------------------
 
-async function open(browser, url, { locale = "uk-UA", viewport = { width: 800, height: 494 }, touch = false } = {}) {
+async function open(browser, url, { locale = "uk-UA", viewport = { width: 800, height: 494 }, touch = false,
+                                    forcedColors = "none" } = {}) {
   const context = await browser.newContext({
-    locale, viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: touch ? 2.625 : 1,
+    locale, viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: touch ? 2.625 : 1, forcedColors,
   });
   const page = await context.newPage();
   page.errors = [];
@@ -414,6 +415,24 @@ const cases = {
     await page.click("#TabSheet1Tab");
     await step(page, ways.clicks, lessonOf10[2]);
     return page;
+  },
+
+  // A contrast theme (forced colours) keeps the colours that show which line
+  // runs and what the statement does with each cell, as the window keeps them.
+  async contrast_theme({ browser, url }) {
+    const colours = (page) => page.evaluate(() =>
+      [...document.querySelectorAll(".label.lit, .cell")].map((element) => {
+        const style = getComputedStyle(element);
+        return `${element.id}: ${style.backgroundColor} ${style.color}`;
+      }));
+    const plain = await open(browser, url), contrast = await open(browser, url, { forcedColors: "active" });
+    check(await contrast.evaluate(() => matchMedia("(forced-colors: active)").matches), "no contrast theme");
+    for (const row of lessonOf10) {
+      for (const page of [plain, contrast]) await step(page, ways.clicks, row);
+      checkEqual(await colours(contrast), await colours(plain), `the colours after ${row.press} in a contrast theme`);
+    }
+    check(plain.errors.length === 0, `errors in the page: ${plain.errors.join("; ")}`);
+    return contrast;
   },
 
   // The program text on the other tab; the keys work there too.
