@@ -243,6 +243,15 @@ function layoutOf(page) {
     })));
 }
 
+// The folder's next build, as its worker tells it: another name for its cache.
+function renameBuild(folder, suffix) {
+  const worker = path.join(folder, "sw.js");
+  const text = fs.readFileSync(worker, "utf8");
+  const renamed = text.replace(/^(const BUILD = "[^"]*)"/m, `$1${suffix}"`);
+  check(renamed !== text, `no build's name in ${worker}`);
+  fs.writeFileSync(worker, renamed);
+}
+
 // --- the cases ---------------------------------------------------------------
 
 const cases = {
@@ -618,6 +627,33 @@ const cases = {
     return page;
   },
 
+  // Two builds' folders side by side on one server, as the packaging names
+  // them: visiting the second leaves the first one's copy for offline use.
+  async folders_side_by_side_offline({ browser }) {
+    const root = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "gravity-web-"));
+    const server = await serve(root);
+    try {
+      for (const folder of ["first", "second"]) fs.cpSync(env.GRAVITY_WEB_DIR, path.join(root, folder), { recursive: true });
+      renameBuild(path.join(root, "second"), "-second");
+      const base = `http://127.0.0.1:${server.address().port}`;
+      const page = await open(browser, `${base}/first/index.html`);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const second = await page.context().newPage();
+      await second.goto(`${base}/second/index.html`);
+      await second.waitForSelector("body[data-ready]", { timeout: 10000 });
+      await second.evaluate(() => navigator.serviceWorker.ready);
+      await second.close();
+      await page.context().setOffline(true);
+      await page.reload();
+      await page.waitForSelector("body[data-ready]", { timeout: 10000 });
+      await wholeLesson(page, ways.clicks);
+      return page;
+    } finally {
+      server.close();
+      fs.rmSync(root, { recursive: true, force: true });
+    }
+  },
+
   // The next build of the folder reaches a page visited before, from a
   // server that lets the browser keep its files for ten minutes, as many
   // static hosts do: the new worker caches the new build, not the browser's
@@ -630,18 +666,16 @@ const cases = {
       const page = await open(browser, `http://127.0.0.1:${server.address().port}/index.html`);
       const cacheNames = () => page.evaluate(() => caches.keys());
       await page.evaluate(() => navigator.serviceWorker.ready);
-      const [first] = await cacheNames();
-      // The next build: another page, so another name for the worker's cache.
-      const next = `${first}-next`;
-      const index = path.join(folder, "index.html"), worker = path.join(folder, "sw.js");
+      const first = await cacheNames();
+      // The next build: another page.
+      const index = path.join(folder, "index.html");
       fs.writeFileSync(index, fs.readFileSync(index, "utf8").replace("<html ", '<html data-build="next" '));
-      check(fs.readFileSync(worker, "utf8").includes(JSON.stringify(first)), `no cache name ${first} in sw.js`);
-      fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(JSON.stringify(first), JSON.stringify(next)));
+      renameBuild(folder, "-next");
       // The reload finds the new worker, which takes over once it has cached the build.
       await page.reload();
       await page.waitForSelector("body[data-ready]", { timeout: 10000 });
-      for (let tries = 0; JSON.stringify(await cacheNames()) !== JSON.stringify([next]); tries++) {
-        check(tries < 100, `the new worker did not take over: caches ${JSON.stringify(await cacheNames())}`);
+      for (let tries = 0, now; (now = await cacheNames()).length !== 1 || now[0] === first[0]; tries++) {
+        check(tries < 100, `the new worker did not take over: caches ${JSON.stringify(now)}, first ${first}`);
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
       await page.reload();
