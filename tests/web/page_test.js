@@ -227,6 +227,16 @@ async function fitsAPhone(page) {
   }
 }
 
+// The open dialog `id` within the screen, its buttons with it.
+async function dialogFits(page, id) {
+  await openDialog(page, id);
+  const { box, width } = await page.evaluate((dialog) => {
+    const r = document.getElementById(dialog).getBoundingClientRect();
+    return { box: { left: r.left, right: r.right }, width: document.documentElement.clientWidth };
+  }, id);
+  check(box.left >= 0 && box.right <= width, `${id} spans ${box.left} to ${box.right}, beyond the screen's ${width}`);
+}
+
 // The phone turned to `size`, once the page has heard of it: the resize
 // event comes with the next frame.
 async function turn(page, size) {
@@ -309,6 +319,16 @@ const cases = {
         await page.tap("#TabSheet1Tab");
         checkEqual(await layoutOf(page), layout, `turned to ${turned.width} x ${turned.height} on the other tab`);
       }
+      // Upright, the dialogs fit the screen too: the mass's, and the error box after a bad one.
+      await turn(page, { width, height });
+      await ways.touch.stop(page);
+      await ways.touch.start(page);
+      while (!(await page.$("#PromptDialog[open]"))) await ways.touch.next(page);
+      await dialogFits(page, "PromptDialog");
+      await ways.touch.type(page, "abc");
+      await ways.touch.ok(page);
+      await dialogFits(page, "ErrorBox");
+      await ways.touch.close(page);
       check(page.errors.length === 0, `errors in the page: ${page.errors.join("; ")}`);
       await page.context().close();
     }
