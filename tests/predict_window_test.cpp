@@ -310,6 +310,11 @@ class PredictWindowTest : public QObject, LessonWindow {
     Key(Qt::Key_F7, QStringLiteral("10"));
     QCOMPARE(TheLesson.StepNo, 1);
     QVERIFY(ThePrediction.Asked());
+    // Its last row is where the lesson is: no step back, and the question waits on.
+    form->TraceRowChosen(1);
+    QVERIFY(ThePrediction.Asked());
+    QVERIFY(Panel()->isVisible());
+    QCOMPARE(TheLesson.StepNo, 1);
     form->TraceRowChosen(0);
     QVERIFY(!ThePrediction.Asked());
     QVERIFY(!Panel()->isVisible());

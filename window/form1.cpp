@@ -494,6 +494,9 @@ void TForm1::ToggleTrace(QObject*) {
 }
 
 void TForm1::TraceRowChosen(int row) {
+  // The last row is where the lesson stands: no step back, so a question
+  // predict mode has asked goes on waiting.
+  if (row < 0 || static_cast<std::size_t>(row) + 1 >= TheLesson.History().size()) return;
   const Lesson before = TheLesson;
   BackToRow(TheLesson, static_cast<std::size_t>(row));
   ThePrediction.Drop();  // as a step back withdraws the question
