@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <QWindow>
 
 #include <atomic>
 #include <cstdlib>
@@ -138,17 +139,32 @@ bool HasOption(int argc, char** argv, std::string_view name) {
   return false;
 }
 
+namespace {
+// The last window active that is no dialog: the one a modal dialog opened
+// over, while it is open and right after it has closed.
+QPointer<QWindow>& LastActive() {
+  static QPointer<QWindow> window;
+  return window;
+}
+}  // namespace
+
+QWidget* ErrorBoxOwner(QWidget* active, const QWindow* before, const QWidgetList& windows) {
+  if (active) return active;
+  QWidget* main = nullptr;
+  for (QWidget* window : windows) {
+    if (!window->isVisible() || window->windowType() != Qt::Window) continue;
+    if (before && window->windowHandle() == before) return window;
+    // Not a window it owns, such as the trace table, which may come first.
+    if (!main && !window->parentWidget()) main = window;
+  }
+  return main;
+}
+
 void ShowErrorBox(const QString& message) {
   // Right after another modal closes no window may be active yet; the box
-  // then belongs to the visible main window all the same.
-  QPointer<QWidget> active = QApplication::activeWindow();
-  if (!active) {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->isVisible() && window->windowType() == Qt::Window) {
-        active = window;
-        break;
-      }
-  }
+  // then belongs to the window that was active before that modal opened.
+  const QPointer<QWidget> active =
+      ErrorBoxOwner(QApplication::activeWindow(), LastActive(), QApplication::topLevelWidgets());
   const QPointer<QWidget> focus = active ? active->focusWidget() : nullptr;
 
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), WithFinalPeriod(message),
@@ -178,6 +194,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   FollowRegionalChanges();
   RegisterFontSubstitutes();
   SetErrorReporter(ShowErrorBox);
+  connect(this, &QGuiApplication::focusWindowChanged, this, [](QWindow* window) {
+    if (window && window->type() == Qt::Window) LastActive() = window;
+  });
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

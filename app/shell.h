@@ -20,6 +20,12 @@ QString WithFinalPeriod(const QString& message);
 // title; afterwards the window that was active gets its focus back.
 void ShowErrorBox(const QString& message);
 
+// The window an error box belongs to: the active one; else, right after
+// another modal has closed and before any window is active again, the one
+// of the application's `windows` that was active before it (`before`, the
+// last active window that is no dialog), or failing that the main window.
+QWidget* ErrorBoxOwner(QWidget* active, const QWindow* before, const QWidgetList& windows);
+
 // True when the platform Qt is to load shows windows on an X11 or Wayland
 // display and the environment names none (DISPLAY, WAYLAND_DISPLAY). The
 // platform is the one given by -platform, else by QT_QPA_PLATFORM, else the

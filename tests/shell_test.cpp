@@ -121,6 +121,34 @@ class ShellTest : public QObject {
     QCOMPARE(second->text(), QStringLiteral("ok"));
   }
 
+  // Right after the input dialog closes no window is active yet: the box
+  // then belongs to the window that was active before the dialog, whichever
+  // order the windows come in; not knowing that, to the lesson's window,
+  // not to a window it owns (the trace table) nor to a hidden one.
+  void errorBoxOwner() {
+    QWidget lesson, hidden;
+    auto* table = new QWidget(&lesson, Qt::Window);
+    lesson.show();
+    table->show();
+    QVERIFY(QTest::qWaitForWindowExposed(table));
+    const QWindow* tables = table->windowHandle();
+    const QWindow* lessons = lesson.windowHandle();
+    const struct {
+      QWidget* active;
+      const QWindow* before;
+      QWidgetList windows;
+      QWidget* owner;
+    } rows[] = {
+        {nullptr, tables, {&lesson, table}, table},
+        {nullptr, lessons, {table, &lesson}, &lesson},
+        {nullptr, nullptr, {table, &lesson}, &lesson},
+        {nullptr, nullptr, {&hidden, &lesson, table}, &lesson},
+        {table, lessons, {table, &lesson}, table},  // active, it is the owner
+        {nullptr, nullptr, {&hidden}, nullptr},
+    };
+    for (const auto& row : rows) QCOMPARE(ErrorBoxOwner(row.active, row.before, row.windows), row.owner);
+  }
+
   // Linux: X11 unless told otherwise; a display is needed for X11 and
   // Wayland only.
   void displayMissing_data() {

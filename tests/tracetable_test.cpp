@@ -121,6 +121,42 @@ class TraceTableTest : public QObject, LessonWindow {
     QVERIFY(!Table()->isVisible());
   }
 
+  // The lesson's keys drive it from either window; a failed input's error
+  // box, right after the input dialog, belongs to the window the step was
+  // made in, and that window has its focus back once it is dismissed.
+  void errorBoxOverTheWindowOfTheStep() {
+    Key(Qt::Key_F4);
+    QVERIFY(QTest::qWaitForWindowActive(Table()));
+    for (QWidget* window : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(Table())}) {
+      const QString name = window->objectName();
+      Key(Qt::Key_Escape);
+      window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window));
+      QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->window() == window, qPrintable(name));
+      QWidget* focus = QApplication::focusWidget();
+      Key(Qt::Key_F9);
+      Key(Qt::Key_PageDown);
+      QWidget* owner = nullptr;
+      ModalAnswer dialog(
+          [](QWidget* modal) {
+            QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("Value")), QStringLiteral("abc"));
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+          },
+          QStringLiteral("PromptDialog"));
+      ModalAnswer box(
+          [&](QWidget* modal) {
+            owner = modal->parentWidget();
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+          },
+          QStringLiteral("ErrorBox"));
+      Key(Qt::Key_PageDown);
+      QVERIFY2(box.answered(), qPrintable(name));
+      QVERIFY2(owner == window, qPrintable(name + " owns no box, " + (owner ? owner->objectName() : QStringLiteral("none")) + " does"));
+      QTRY_VERIFY2(QApplication::activeWindow() == window, qPrintable(name));
+      QCOMPARE(QApplication::focusWidget(), focus);
+    }
+  }
+
   // For the mouse: the window's right-click menu opens and closes the table,
   // ticked while it is open.
   void rightClickMenuOpensAndCloses() {
