@@ -27,6 +27,7 @@
 #include "support.h"
 #include "trace.h"
 #include "tracetable.h"
+#include "worksheet.h"
 
 namespace {
 const QString kPrompt = QStringLiteral("Введіть масу: ");
@@ -326,6 +327,33 @@ class TraceTableTest : public QObject, LessonWindow {
       QCOMPARE(written.open(QIODevice::ReadOnly), !row.cancel);
       if (!row.cancel) QVERIFY2(written.read(5) == "%PDF-", row.name);
     }
+  }
+
+  // The worksheet's task names the mass the run computed with, so that the
+  // key's values follow from it: as the m cell shows it where that is the
+  // whole mass, else as a text that reads back as it; none before the input.
+  void worksheetNamesTheRunsMass_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("as the cell shows it") << "10" << "10";
+    QTest::newRow("negative") << "-2,50" << "-2,5";
+    QTest::newRow("exponent form") << "1e20" << "1E20";
+    QTest::newRow("more places than the cell") << "1,23456" << "1,23456";
+    QTest::newRow("the cell shows 0") << "0,0004" << "0,0004";
+    QTest::newRow("more digits than the cell") << "123456789012345678901" << "1,2345678901234568E20";
+    QTest::newRow("tiny") << "1,5e-300" << "1,5E-300";
+    QTest::newRow("not read") << "abc" << "";
+  }
+  void worksheetNamesTheRunsMass() {
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+    const Lesson run = WholeRun(typed.toStdString());
+    const QString mass = MassOfTheRun(run);
+    QCOMPARE(mass, named);
+    if (!mass.isEmpty()) QCOMPARE(StoreDouble(TextToNumber(mass.toStdU16String())), run.Mass);
+    Lesson started;
+    started.Start();
+    QCOMPARE(MassOfTheRun(started), QString());
   }
 
   // At its least size the table still shows every column and button whole:

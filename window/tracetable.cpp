@@ -235,8 +235,6 @@ void TraceTable::SaveWorksheet() {
       blank ? QStringLiteral("домашнє-завдання.pdf") : QStringLiteral("робочий-аркуш.pdf"), QStringLiteral("PDF (*.pdf)"));
   if (file.isEmpty()) return;
   // The task names the mass once the run has read it.
-  const std::string m = Trimmed(TheLesson.cells[Lesson::M].text);
-  const QString mass = m == "?!" ? QString() : Q(m);
-  const QString error = WriteWorksheet(file, TheLesson, mass, blank);
+  const QString error = WriteWorksheet(file, TheLesson, MassOfTheRun(TheLesson), blank);
   if (!error.isEmpty()) throw std::runtime_error(error.toStdString());  // the error box says it
 }

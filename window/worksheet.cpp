@@ -6,9 +6,13 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "look.h"
+#include "numbers.h"
 #include "trace.h"
 #include "ui_form1.h"
 
@@ -43,6 +47,41 @@ QString OptionValue(const QStringList& arguments, const QString& name) {
   return at >= 1 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
 }
 }  // namespace
+
+namespace {
+// Whether the text reads as the value, as the input step reads a mass.
+bool ReadsAs(const QString& text, double value) {
+  try {
+    return StoreDouble(TextToNumber(text.toStdU16String())) == value;
+  } catch (const NumberError&) {
+    return false;
+  }
+}
+
+// The fewest digits that read back as the value: plain where the cells
+// show a number plainly and they are few, else in the cells' exponent form
+// ("1,5E-300").
+QString ShortestText(double value) {
+  char buffer[512];
+  std::string text(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
+  if (std::fabs(value) >= 1e18 || text.size() > 24) {
+    text.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr);
+    const std::size_t e = text.find('e');
+    const bool negative = text[e + 1] == '-';
+    const std::size_t digits = text.find_first_not_of("+-0", e + 1);
+    text = text.substr(0, e) + 'E' + (negative ? "-" : "") + (digits == std::string::npos ? "0" : text.substr(digits));
+  }
+  return QString::fromLatin1(text).replace(u'.', QChar(DecimalMark()));
+}
+}  // namespace
+
+QString MassOfTheRun(const Lesson& lesson) {
+  const QString shown = Q(Trimmed(lesson.cells[Lesson::M].text));
+  if (shown == QStringLiteral("?!")) return {};
+  // The cell rounds the mass to three places, and the run computed with the
+  // whole of it: named as the cell shows it, the key's values would not follow.
+  return ReadsAs(shown, lesson.Mass) ? shown : ShortestText(lesson.Mass);
+}
 
 LessonTexts TextsOfTheLesson() {
   QWidget form;

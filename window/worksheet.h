@@ -23,6 +23,10 @@ LessonTexts TextsOfTheLesson();
 // when empty.
 QString WorksheetHtml(const Lesson& run, const LessonTexts& texts, const QString& mass, bool blank);
 
+// The mass the task names for the lesson's run, as the decimal separator
+// writes it; none until the run has read one.
+QString MassOfTheRun(const Lesson& lesson);
+
 // Writes the page to `file` as a PDF. Returns the error's words, empty when
 // it is written.
 QString WriteWorksheet(const QString& file, const Lesson& run, const QString& mass, bool blank);
