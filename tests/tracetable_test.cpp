@@ -158,6 +158,31 @@ class TraceTableTest : public QObject, LessonWindow {
     }
   }
 
+  // What a press made in the table's window changed is said once that
+  // window is active again, also after the input dialog, when for a moment
+  // no window is active.
+  void theTableSpeaksAfterTheInputDialog() {
+    Key(Qt::Key_F4);
+    QTRY_COMPARE(QApplication::activeWindow(), Table());
+    QStringList said;
+    for (const Announcer* announcer : form->findChildren<Announcer*>())
+      connect(announcer, &Announcer::announced, this, [&](const QString& m) { said << m; });
+    Key(Qt::Key_F9);
+    Key(Qt::Key_PageDown);
+    QTRY_COMPARE(said.size(), 2);
+    said.clear();
+    QCOMPARE(NextByKey(QStringLiteral("10")), QString());
+    Table()->activateWindow();  // as a window manager gives the dialog's owner its activation back
+    QTRY_COMPARE(QApplication::activeWindow(), Table());
+    QTRY_COMPARE(said, QStringList{QStringLiteral("Рядок 6: ReadLn(m); m запис 10. Екран: Введіть масу: 10")});
+    // Back in the lesson's window, the lesson's window speaks.
+    said.clear();
+    form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), form.get());
+    Key(Qt::Key_PageDown);
+    QTRY_COMPARE(said, QStringList{QStringLiteral("Рядок 7: F:=m*g; g читання 9,81. m читання 10. F запис 98,1")});
+  }
+
   // For the mouse: the window's right-click menu opens and closes the table,
   // ticked while it is open.
   void rightClickMenuOpensAndCloses() {

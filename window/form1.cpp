@@ -327,8 +327,9 @@ void TForm1::Announce(Command press, const LessonState& before, const std::strin
 }
 
 Announcer* TForm1::Speaker() const {
-  // The table's window speaks for the lesson while it has the focus.
-  return trace_ && trace_->isActiveWindow() ? trace_->announcer() : announcer_;
+  // The table's window speaks for the lesson while it has the focus, and
+  // right after a dialog opened over it, before it is active again.
+  return trace_ && trace_->isVisible() && traceActiveLast_ ? trace_->announcer() : announcer_;
 }
 
 void TForm1::Say(const std::string& words) {
@@ -615,6 +616,8 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::WindowActivate && (watched == this || (trace_ && watched == trace_)))
+    traceActiveLast_ = watched == trace_;
   if (type == QEvent::MouseButtonRelease) {
     // A line of the listing, clicked while predict mode asks for one.
     if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)

@@ -92,7 +92,7 @@ class TForm1 : public QWidget {
   std::string ListingText(int line) const;
   // Tells a screen reader the words, and shows them in the caption strip.
   void Say(const std::string& words);
-  // The announcer of the window that has the focus.
+  // The announcer of the window that has the focus, or had it last.
   Announcer* Speaker() const;
   // Brings the caption strip and the answers to TheSwitches, TheWords and
   // ThePrediction.
@@ -115,6 +115,7 @@ class TForm1 : public QWidget {
   AnswerPanel* answers_ = nullptr;   // made with it
   QSize content_;                    // the window's size without the strip
   bool activated_ = false;
+  bool traceActiveLast_ = false;  // of this window and the table's, the table was active last
   std::optional<QPoint> placedAt_;  // where the frame was put when first shown
   LessonState shown_;  // what the controls show; at first the start-up lesson of form1.ui
 };
