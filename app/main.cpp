@@ -1,7 +1,6 @@
 #include <QtGlobal>
 
 #include <cstdio>
-#include <cstring>
 
 #include <QByteArray>
 
@@ -27,8 +26,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Enlarged 1.5 times, for a projector: what the Linux menu entry's action
-  // sets in the environment, which a Windows shortcut cannot.
-  if (argc > 1 && std::strcmp(argv[1], "--projector") == 0) qputenv("QT_SCALE_FACTOR", "1.5");
+  // sets in the environment, which a Windows shortcut cannot. Anywhere on
+  // the command line, as the other options.
+  if (HasOption(argc, argv, "--projector")) qputenv("QT_SCALE_FACTOR", "1.5");
   Application application(argc, argv);
   TheTraceView.open = HasOption(argc, argv, "--trace");
   SwitchOn(argc, argv);
