@@ -5,6 +5,7 @@
 // cells' clicks or ticks, or a typed value, and hears the verdict.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -98,6 +99,22 @@ class PredictWindowTest : public QObject, LessonWindow {
     }
     QCOMPARE(TheLesson.Mass, 10.0);
     QCOMPARE(ThePrediction.Questions(), 10);
+  }
+
+  // A value pasted from a spreadsheet's cell, which ends in a line break,
+  // reads as the cell's number, as in the input dialog.
+  void aPastedValueKeepsToItsLine() {
+    Key(Qt::Key_F6);
+    Key(Qt::Key_F9);
+    for (int press = 0; press < 4; ++press) Key(Qt::Key_F7);
+    Key(Qt::Key_F7, QStringLiteral("10"));
+    auto* field = Panel()->findChild<QLineEdit*>(QStringLiteral("ValueAnswer"));
+    QVERIFY(field->isVisible());
+    Said();
+    QGuiApplication::clipboard()->setText(QStringLiteral("10\r\n"));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(Said(), QStringList{QStringLiteral("Правильно")});
   }
 
   // Alone: a digit, the line's button, a click on the listing or on the

@@ -1,5 +1,6 @@
 // The input dialog, driven as a learner would.
 #include <QAccessible>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -101,6 +102,39 @@ class PromptTest : public QObject {
       if (how == "close") modal->close();
     });
     const QString got = PromptText(QStringLiteral("c"), QStringLiteral("p"), defaultText);
+    QVERIFY(answer.answered());
+    QCOMPARE(got, result);
+  }
+
+  // A pasted text keeps to the field's one line, as a browser's field keeps
+  // it: a cell copied from a spreadsheet ends in a line break, which goes;
+  // a line break inside becomes a blank, so that two lines do not read as
+  // one number.
+  void pastedLineBreaks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("a spreadsheet's cell") << "" << "12,5\r\n" << "12,5";
+    QTest::newRow("a line") << "" << "5\n" << "5";
+    QTest::newRow("several breaks at the end") << "" << "5\n\r\n" << "5";
+    QTest::newRow("two lines") << "" << "12,5\r\n7" << "12,5 7";
+    QTest::newRow("a break first") << "" << "\n5" << " 5";
+    QTest::newRow("before typed digits") << "7" << "5\n" << "57";
+    QTest::newRow("no break") << "" << "4,5" << "4,5";
+  }
+  void pastedLineBreaks() {
+    QFETCH(QString, typed);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, result);
+    QGuiApplication::clipboard()->setText(clipboard);
+    ModalAnswer answer([&](QWidget* modal) {
+      auto* field = modal->findChild<QLineEdit*>(QStringLiteral("Value"));
+      QTest::keyClicks(field, typed);
+      QTest::keyClick(field, Qt::Key_Home);
+      QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+      Button(modal, QDialogButtonBox::Ok)->click();
+    });
+    const QString got = PromptText(QStringLiteral("c"), QStringLiteral("p"), QString());
     QVERIFY(answer.answered());
     QCOMPARE(got, result);
   }

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "prompt.h"
+
 namespace {
 constexpr int kPixelSize = 24;  // the listing's
 
@@ -92,6 +94,7 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QWidget(parent) {
   field_ = new QLineEdit(value_);
   field_->setObjectName(QStringLiteral("ValueAnswer"));
   field_->setMaxLength(255);
+  KeepOnOneLine(field_);
   QPushButton* valueAnswer = Button(QStringLiteral("Відповісти"), QStringLiteral("ValueAnswerButton"), value_);
   const auto answer = [this] { emit answered(Answer(field_->text().toStdString())); };
   connect(field_, &QLineEdit::returnPressed, this, answer);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 // Makes the label the field's name once the dialog is active, after the
@@ -37,6 +38,27 @@ class NameWhenActive : public QObject {
   QLineEdit* field_;
   bool named_ = false;
 };
+
+// A field's text has no line break of its own, so those it holds came with
+// the last insertion, which ends at the cursor.
+class OneLine final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
+    while (pos > 0 && isBreak(input[pos - 1])) input.remove(--pos, 1);
+    for (qsizetype i = input.size() - 1; i >= 0; --i) {
+      if (!isBreak(input[i])) continue;
+      if (input[i] == u'\n' && i > 0 && input[i - 1] == u'\r') {
+        input.remove(i, 1);  // CR LF: one blank
+        if (i < pos) --pos;
+        --i;
+      }
+      input[i] = u' ';
+    }
+    return Acceptable;
+  }
+};
 }  // namespace
 
 QString PromptText(const QString& caption, const QString& prompt, const QString& defaultText) {
@@ -54,6 +76,7 @@ QString PromptText(const QString& caption, const QString& prompt, const QString&
   auto* field = new QLineEdit(&dialog);
   field->setObjectName(QStringLiteral("Value"));
   field->setMaxLength(255);
+  KeepOnOneLine(field);
   field->setText(defaultText);
   field->selectAll();
   field->setMinimumWidth(300);
@@ -83,3 +106,5 @@ QString PromptText(const QString& caption, const QString& prompt, const QString&
 
   return dialog.exec() == QDialog::Accepted ? field->text() : defaultText;
 }
+
+void KeepOnOneLine(QLineEdit* field) { field->setValidator(new OneLine(field)); }
