@@ -75,8 +75,13 @@
     });
     const screen = state.screen.join("\n");
     if ($("Memo1").value !== screen) $("Memo1").value = screen;
+    const focused = document.activeElement;
     start.disabled = !state.startEnabled;
     next.disabled = !state.nextEnabled;
+    // A button greyed under the focus would drop it on the page's body, from
+    // where Tab begins the page again; it goes where the window keeps it.
+    if (focused !== document.activeElement || (focused === start && start.disabled) ||
+        (focused === next && next.disabled)) focusSink();
   }
 
   // The polite live region says each sentence, even one said just before.

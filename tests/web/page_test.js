@@ -464,6 +464,28 @@ const cases = {
     return contrast;
   },
 
+  // A button greyed under the focus (Start as it is pressed, Next at the
+  // end) leaves the focus where the window keeps it, not on the page's body.
+  async button_greyed_under_the_focus({ browser, url }) {
+    const pressFocused = (key) => async (p, id) => {
+      await p.focus(`#${id}`);
+      await p.keyboard.press(key);
+    };
+    for (const [how, press] of [["a click", (p, id) => p.click(`#${id}`)], ["Enter", pressFocused("Enter")],
+                                ["Space", pressFocused("Space")]]) {
+      const page = await open(browser, url);
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+      const way = { ...ways.clicks, start: (p) => press(p, "SpeedButton1"), next: (p) => press(p, "SpeedButton2") };
+      await step(page, way, lessonOf10[0]);
+      checkEqual(await focused(), "Edit4", `the focus after Start by ${how}`);
+      for (const row of lessonOf10.slice(1)) await step(page, way, row);
+      checkEqual(await focused(), "Edit4", `the focus after the last Next by ${how}`);
+      check(page.errors.length === 0, `errors in the page: ${page.errors.join("; ")}`);
+      await page.context().close();
+    }
+    return null;
+  },
+
   // The program text on the other tab; the keys work there too.
   async other_tab({ browser, url }) {
     const page = await open(browser, url);
