@@ -20,7 +20,8 @@ std::string TraceStatement(const TraceRow& row, const ListingLine& line) {
 }
 
 void BackToRow(Lesson& lesson, std::size_t row) {
-  while (lesson.History().size() > row + 1) lesson.Back();
+  // Not `size > row + 1`: for the largest row that wraps to 0 and undoes the whole run.
+  while (lesson.History().size() > 1 && lesson.History().size() - 1 > row) lesson.Back();
 }
 
 Lesson WholeRun(const std::string& mass) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -156,15 +157,17 @@ TEST_F(TraceTest, StepsBackAndChosenRows) {
   EXPECT_EQ(Table(lesson), std::vector<Shown>(wholeRows.begin(), wholeRows.begin() + 4));
   EXPECT_EQ(lesson.Errors(), std::vector<std::string>(4));
 
-  for (std::size_t row = 0; row < 7; ++row) {
+  // Rows past the last, the largest too, choose where the lesson stands.
+  for (const std::size_t row : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
+                                std::size_t{5}, std::size_t{6}, SIZE_MAX}) {
     SCOPED_TRACE("row " + std::to_string(row));
     Lesson chosen = whole;
     BackToRow(chosen, row);
     Lesson stepped = whole;
-    for (std::size_t back = row; back + 1 < 6; ++back) stepped.Back();
+    for (std::size_t back = row; back < 5; ++back) stepped.Back();
     EXPECT_EQ(chosen, stepped);
     EXPECT_EQ(TraceRows(chosen), TraceRows(stepped));
-    const std::size_t kept = std::min<std::size_t>(row + 1, 6);
+    const std::size_t kept = std::min<std::size_t>(row, 5) + 1;
     EXPECT_EQ(TraceRows(chosen), std::vector<TraceRow>(traced.begin(), traced.begin() + kept));
     EXPECT_EQ(static_cast<const LessonState&>(chosen), traced[kept - 1].after);
   }
