@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,15 +16,17 @@ struct Run {
   QString errors;
 };
 
-// The program with `arguments`, the regional settings of `locale` and no display.
-Run Gravity(const QStringList& arguments, const QString& locale) {
+// The program with `arguments`, the regional settings of `locale` and no
+// display; run by `wrapper`'s command line where one is given.
+Run Gravity(const QStringList& arguments, const QString& locale, const QStringList& wrapper = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("LC_ALL"), locale);
   QProcess child;
   child.setProcessEnvironment(env);
-  child.start(QStringLiteral(GRAVITY_BIN), arguments);
+  if (wrapper.isEmpty()) child.start(QStringLiteral(GRAVITY_BIN), arguments);
+  else child.start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(GRAVITY_BIN)} + arguments);
   if (!child.waitForFinished(60000)) return {};
   return {child.exitCode(), QString::fromLocal8Bit(child.readAllStandardError())};
 }
@@ -106,14 +109,40 @@ class WorksheetTest : public QObject {
       QVERIFY2((Pixels(page, colour) > 50) == coloured, qPrintable(colour.name()));
   }
 
-  // What cannot be written says why and fails the command.
+  // What cannot be written says why and fails the command, a write refused
+  // midway too, which leaves the file short of the page.
+  void failures_data() {
+    QTest::addColumn<QStringList>("wrapper");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    const QString cannot = QStringLiteral("Не вдалося записати файл");
+    const QString sheet = dir_.filePath(QStringLiteral("sheet.pdf"));
+    QTest::newRow("no such folder") << QStringList()
+                                    << QStringList{"--worksheet", dir_.filePath(QStringLiteral("no/such/folder/sheet.pdf"))}
+                                    << 1 << cannot;
+    QTest::newRow("a full disk") << QStringList() << QStringList{"--worksheet", "/dev/full"} << 1 << cannot;
+    // strace refuses the file's first write only; the later ones and the final flush go through.
+    QTest::newRow("the disk full for one write")
+        << QStringList{"strace", "-f", "-o", "/dev/null", "-P", sheet, "-e", "trace=write",
+                       "-e", "inject=write:error=ENOSPC:when=1", "--"}
+        << QStringList{"--worksheet", sheet} << 1 << cannot;
+    QTest::newRow("no file name") << QStringList() << QStringList{"--worksheet"} << 2 << QStringLiteral("--worksheet");
+  }
   void failures() {
-    Run run = Gravity({"--worksheet", dir_.filePath(QStringLiteral("no/such/folder/sheet.pdf"))}, "uk_UA.UTF-8");
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.errors.contains(QStringLiteral("Не вдалося записати файл")), qPrintable(run.errors));
-    run = Gravity({"--worksheet"}, "uk_UA.UTF-8");
-    QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.errors.contains(QStringLiteral("--worksheet")), qPrintable(run.errors));
+    QFETCH(QStringList, wrapper);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    if (!wrapper.isEmpty()) {
+      const QString tool = QStandardPaths::findExecutable(wrapper.first());
+      if (tool.isEmpty() || QProcess::execute(tool, {"-o", "/dev/null", "true"}) != 0)
+        QSKIP("strace is not installed, or may not trace here");
+      wrapper.first() = tool;
+    }
+    const Run run = Gravity(arguments, "uk_UA.UTF-8", wrapper);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.errors.contains(says), qPrintable(run.errors));
   }
 };
 

@@ -158,9 +158,11 @@ QString WriteWorksheet(const QString& file, const Lesson& run, const QString& ma
                                 .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
   page.setHtml(WorksheetHtml(run, TextsOfTheLesson(), mass, blank));
   page.print(&writer);
+  // A write that failed is forgotten by a close() whose flush succeeds, the file short of what failed.
+  QString failed = out.error() != QFileDevice::NoError ? out.errorString() : QString();
   out.close();
-  if (out.error() != QFileDevice::NoError)
-    return QStringLiteral("Не вдалося записати файл %1: %2").arg(file, out.errorString());
+  if (failed.isEmpty() && out.error() != QFileDevice::NoError) failed = out.errorString();
+  if (!failed.isEmpty()) return QStringLiteral("Не вдалося записати файл %1: %2").arg(file, failed);
   return {};
 }
 
