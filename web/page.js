@@ -221,7 +221,10 @@
     const touch = coarse.matches;
     const lift = touch && scale * start.offsetHeight < finger;
     const tabHeight = tabs[0].offsetHeight;
-    const strip = touch ? Math.max(1, finger / (scale * tabHeight)) : 1;
+    // As tall as a finger, and no wider than the screen where that is less (280 px, a folding phone's cover).
+    const last = tabs[tabs.length - 1];
+    const stripWidth = last.offsetLeft + last.offsetWidth;
+    const strip = touch ? Math.max(1, Math.min(finger / (scale * tabHeight), width / (scale * stripWidth))) : 1;
     const shift = tabHeight * (strip - 1);
     const across = width - 4 * scale;
     // Up to Stop's right edge and the panel's bevel.

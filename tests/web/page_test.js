@@ -212,7 +212,7 @@ async function wholeLesson(page, way) {
 }
 
 // No sideways scrolling, and every button a finger's size (9 mm, 34 CSS px).
-async function fitsAPhone(page) {
+async function fitsAPhone(page, finger = 34) {
   const sizes = await page.evaluate(() => ({
     scroll: document.documentElement.scrollWidth, width: document.documentElement.clientWidth,
     buttons: [...document.querySelectorAll(".picture, .tab")].map((b) => {
@@ -222,7 +222,7 @@ async function fitsAPhone(page) {
   }));
   check(sizes.scroll <= sizes.width, `the page scrolls sideways: ${sizes.scroll} > ${sizes.width}`);
   for (const b of sizes.buttons) {
-    check(b.height >= 34 && b.width >= 34, `${b.id} is ${b.width} x ${b.height} px, less than 9 mm`);
+    check(b.height >= finger && b.width >= finger, `${b.id} is ${b.width} x ${b.height} px, less than ${finger} px`);
     check(b.right <= sizes.width, `${b.id} ends at ${b.right}, beyond the screen's ${sizes.width}`);
   }
 }
@@ -291,24 +291,28 @@ const cases = {
     return page;
   },
 
-  // A common phone, and one as narrow as a page is to work on without
-  // sideways scrolling (320 CSS px), narrower than the button panel.
+  // A common phone, one as narrow as a page is to work on without sideways
+  // scrolling (320 CSS px), narrower than the button panel, and a folding
+  // phone's cover screen (280), narrower than the tabs at a finger's height:
+  // there the tabs and the buttons keep to the screen, 33 and 30 px tall
+  // (8 mm; the least a target should be is 24).
   async lesson_by_touch_portrait({ browser, url }) {
-    for (const { width, height } of [{ width: 412, height: 915 }, { width: 320, height: 568 }]) {
+    for (const { width, height, finger } of [{ width: 412, height: 915, finger: 34 }, { width: 320, height: 568, finger: 34 },
+                                             { width: 280, height: 653, finger: 30 }]) {
       const page = await open(browser, url, { viewport: { width, height }, touch: true });
-      await fitsAPhone(page);
+      await fitsAPhone(page, finger);
       const upright = await layoutOf(page);
       check(await page.evaluate(() => document.getElementById("Value").inputMode === "decimal"),
             "the mass is not typed on the number keyboard");
       await wholeLesson(page, ways.touch);
-      await fitsAPhone(page);
+      await fitsAPhone(page, finger);
       // The tabs by touch too.
       await page.tap("#TabSheet2Tab");
       check(await page.evaluate(() => !document.getElementById("TabSheet2").hidden), "a tap does not change tabs");
       await page.tap("#TabSheet1Tab");
       // Turned on its side, the same page fits again, the lesson as it was.
       await turn(page, { width: height, height: width });
-      await fitsAPhone(page);
+      await fitsAPhone(page, finger);
       checkEqual((await shown(page)).screen, lessonOf10[5].screen, "the screen after turning the phone");
       // Turned either way while the program text shows, the lesson's tab is
       // laid out again as on a phone held so from the start.
