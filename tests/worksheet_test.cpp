@@ -17,14 +17,17 @@ struct Run {
 };
 
 // The program with `arguments`, the regional settings of `locale` and no
-// display; run by `wrapper`'s command line where one is given.
-Run Gravity(const QStringList& arguments, const QString& locale, const QStringList& wrapper = {}) {
+// display, in the working folder `folder` when given; run by `wrapper`'s
+// command line where one is given.
+Run Gravity(const QStringList& arguments, const QString& locale, const QString& folder = {},
+            const QStringList& wrapper = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("LC_ALL"), locale);
   QProcess child;
   child.setProcessEnvironment(env);
+  if (!folder.isEmpty()) child.setWorkingDirectory(folder);
   if (wrapper.isEmpty()) child.start(QStringLiteral(GRAVITY_BIN), arguments);
   else child.start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(GRAVITY_BIN)} + arguments);
   if (!child.waitForFinished(60000)) return {};
@@ -109,40 +112,53 @@ class WorksheetTest : public QObject {
       QVERIFY2((Pixels(page, colour) > 50) == coloured, qPrintable(colour.name()));
   }
 
-  // What cannot be written says why and fails the command, a write refused
-  // midway too, which leaves the file short of the page.
+  // What cannot be written, or is not asked for whole, says why, fails the
+  // command and leaves no file: a forgotten value is not the next option. A
+  // write refused midway fails it too, and leaves what was written.
   void failures_data() {
     QTest::addColumn<QStringList>("wrapper");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QStringList>("left");
     const QString cannot = QStringLiteral("Не вдалося записати файл");
-    const QString sheet = dir_.filePath(QStringLiteral("sheet.pdf"));
-    QTest::newRow("no such folder") << QStringList()
-                                    << QStringList{"--worksheet", dir_.filePath(QStringLiteral("no/such/folder/sheet.pdf"))}
-                                    << 1 << cannot;
-    QTest::newRow("a full disk") << QStringList() << QStringList{"--worksheet", "/dev/full"} << 1 << cannot;
+    QTest::newRow("no such folder") << QStringList() << QStringList{"--worksheet", "no/such/folder/sheet.pdf"} << 1
+                                    << cannot << QStringList();
+    QTest::newRow("a full disk") << QStringList() << QStringList{"--worksheet", "/dev/full"} << 1 << cannot
+                                 << QStringList();
     // strace refuses the file's first write only; the later ones and the final flush go through.
     QTest::newRow("the disk full for one write")
-        << QStringList{"strace", "-f", "-o", "/dev/null", "-P", sheet, "-e", "trace=write",
+        << QStringList{"strace", "-f", "-o", "/dev/null", "-P", "{folder}/sheet.pdf", "-e", "trace=write",
                        "-e", "inject=write:error=ENOSPC:when=1", "--"}
-        << QStringList{"--worksheet", sheet} << 1 << cannot;
-    QTest::newRow("no file name") << QStringList() << QStringList{"--worksheet"} << 2 << QStringLiteral("--worksheet");
+        << QStringList{"--worksheet", "{folder}/sheet.pdf"} << 1 << cannot << QStringList{"sheet.pdf"};
+    QTest::newRow("no file name") << QStringList() << QStringList{"--worksheet"} << 2 << "--worksheet" << QStringList();
+    QTest::newRow("an option for the file name") << QStringList() << QStringList{"--worksheet", "--blank"} << 2
+                                                 << "--worksheet" << QStringList();
+    QTest::newRow("the mass's option for the file name") << QStringList() << QStringList{"--worksheet", "--mass", "10"}
+                                                         << 2 << "--worksheet" << QStringList();
+    QTest::newRow("no mass") << QStringList() << QStringList{"--worksheet", "sheet.pdf", "--mass"} << 2 << "--mass"
+                             << QStringList();
+    QTest::newRow("an option for the mass") << QStringList() << QStringList{"--worksheet", "sheet.pdf", "--mass", "--blank"}
+                                            << 2 << "--mass" << QStringList();
   }
   void failures() {
     QFETCH(QStringList, wrapper);
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
-    QFETCH(QString, says);
+    QFETCH(QString, words);
+    QFETCH(QStringList, left);
+    QTemporaryDir folder;
+    for (QStringList* words : {&wrapper, &arguments}) words->replaceInStrings(QStringLiteral("{folder}"), folder.path());
     if (!wrapper.isEmpty()) {
       const QString tool = QStandardPaths::findExecutable(wrapper.first());
       if (tool.isEmpty() || QProcess::execute(tool, {"-o", "/dev/null", "true"}) != 0)
         QSKIP("strace is not installed, or may not trace here");
       wrapper.first() = tool;
     }
-    const Run run = Gravity(arguments, "uk_UA.UTF-8", wrapper);
+    const Run run = Gravity(arguments, "uk_UA.UTF-8", folder.path(), wrapper);
     QCOMPARE(run.exitCode, exitCode);
-    QVERIFY2(run.errors.contains(says), qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(words), qPrintable(run.errors));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), left);
   }
 };
 

@@ -41,10 +41,13 @@ QString Legend() {
       .arg(legend);
 }
 
-// The value after an option ("--mass 10"), or a null string when it is not given.
+// The value after an option ("--mass 10"), or a null string when it is not
+// given. The next option is no value: with the value forgotten, it would
+// name the file ("--worksheet --blank") or be read as the mass.
 QString OptionValue(const QStringList& arguments, const QString& name) {
   const qsizetype at = arguments.indexOf(name);
-  return at >= 1 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+  if (at < 1 || at + 1 >= arguments.size() || arguments[at + 1].startsWith(QStringLiteral("--"))) return {};
+  return arguments[at + 1];
 }
 }  // namespace
 
@@ -173,6 +176,10 @@ int WorksheetFromCommandLine(const QStringList& arguments) {
     return 2;
   }
   const QString given = OptionValue(arguments, QStringLiteral("--mass"));
+  if (given.isNull() && arguments.indexOf(QStringLiteral("--mass")) >= 1) {
+    std::fputs("gravity: --mass needs a mass\n", stderr);
+    return 2;
+  }
   const QString mass = given.isNull() ? QStringLiteral("10") : given;
   const bool blank = arguments.indexOf(QStringLiteral("--blank")) >= 1;
   const QString error = WriteWorksheet(file, WholeRun(mass.toStdString()), mass, blank);
