@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -19,6 +20,7 @@
 #include <QWindow>
 
 #include "form1.h"
+#include "lesson.h"
 #include "pictures.h"
 #include "shell.h"
 #include "support.h"
@@ -321,6 +323,32 @@ class WindowTest : public QObject, LessonWindow {
     const QFont renewed = QGuiApplication::font();
     QGuiApplication::setFont(system);
     QCOMPARE(renewed, system);
+  }
+
+  // A theme changed while the lesson is open (a dark mode switched on) leaves
+  // the window as it opened, pixel for pixel: the lit line, the cells as they
+  // are written and back at rest, and the screen's text on its background.
+  void aPaletteChangeLeavesTheWindowsLook() {
+    const auto steps = [this](std::initializer_list<Qt::Key> keys) {
+      for (const Qt::Key key : keys) Key(key);
+      return form->grab().toImage();
+    };
+    const QImage lit = steps({Qt::Key_Escape, Qt::Key_F9, Qt::Key_F7});  // line 5 lit, g written
+    const QImage printed = steps({Qt::Key_F7, Qt::Key_F7, Qt::Key_F7});   // line 8: F read, the screen's line
+    Key(Qt::Key_Escape);
+    const QPalette before = QApplication::palette();
+    // The later tests meet the palette and the lesson as they were.
+    const auto restore = qScopeGuard([&] {
+      QApplication::setPalette(before);
+      TheLesson = Lesson();
+    });
+    QPalette dark(QColor(45, 45, 45), QColor(30, 30, 30));
+    dark.setColor(QPalette::ToolTipBase, QColor(60, 60, 20));
+    QApplication::setPalette(dark);
+    const QImage litAfter = steps({Qt::Key_F9, Qt::Key_F7});
+    const QImage printedAfter = steps({Qt::Key_F7, Qt::Key_F7, Qt::Key_F7});
+    QVERIFY(litAfter == lit);
+    QVERIFY(printedAfter == printed);
   }
 
   // The tab widget draws its frame in tiles, so that drawing it starts none

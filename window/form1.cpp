@@ -158,6 +158,8 @@ TForm1::TForm1(QWidget* parent)
       decimalMarkReader_(SystemDecimalMark) {
   // Before any control exists, so that a screen reader meets each with its role.
   InstallAccessibleRoles();
+  // The colours it opens with stay, whatever the theme does later.
+  setPalette(LessonPalette());
   {
     const InterimApplicationFont interimFont;
     const PixelSizes pixelSizes;

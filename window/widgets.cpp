@@ -25,9 +25,24 @@ void SetRoleColor(QWidget* control, QPalette::ColorRole role, const QColor& colo
 
 void SetColor(QWidget* control, const QColor& color) { SetRoleColor(control, control->backgroundRole(), color); }
 
-QColor clBtnFace() { return QApplication::palette().color(QPalette::Active, QPalette::Window); }
-QColor clInfoBk() { return QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase); }
-QColor clWindowText() { return QApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+const QPalette& LessonPalette() {
+  static const QPalette pinned = [] {
+    QPalette palette = QApplication::palette();
+    // Every colour the window's own, so that none follows a later change.
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+      for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto g = static_cast<QPalette::ColorGroup>(group);
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        palette.setBrush(g, r, palette.brush(g, r));
+      }
+    return palette;
+  }();
+  return pinned;
+}
+
+QColor clBtnFace() { return LessonPalette().color(QPalette::Active, QPalette::Window); }
+QColor clInfoBk() { return LessonPalette().color(QPalette::Active, QPalette::ToolTipBase); }
+QColor clWindowText() { return LessonPalette().color(QPalette::Active, QPalette::WindowText); }
 
 HotTrackTabBar::HotTrackTabBar(QWidget* parent) : QTabBar(parent) { setMouseTracking(true); }
 

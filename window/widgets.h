@@ -19,8 +19,14 @@
 QColor Color(const QWidget* control);
 void SetColor(QWidget* control, const QColor& color);
 
-// The named colours of the lesson. The system ones come from the
-// application palette, so they follow the style in use.
+// The application's palette as it was when the lesson first asked for it:
+// the window keeps it, so that a theme changed later (a dark mode switched
+// on) neither recolours part of the window nor leaves black text on a dark
+// background.
+const QPalette& LessonPalette();
+
+// The named colours of the lesson. The system ones come from the lesson's
+// palette, so they follow the style in use.
 QColor clBtnFace();
 QColor clInfoBk();
 QColor clWindowText();
