@@ -36,10 +36,12 @@ QString WithFinalPeriod(const QString& message) {
 bool DisplayMissing(int argc, char** argv) {
   std::string_view platform;
   if (const char* env = std::getenv("QT_QPA_PLATFORM")) platform = env;
-  // Qt takes the option with one dash or two; the command line wins.
+  // Qt takes the options with one dash or two; the command line wins.
+  bool displayNamed = false;  // X11's -display, in place of DISPLAY
   for (int i = 1; i + 1 < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-platform" || arg == "--platform") platform = argv[i + 1];
+    if (arg == "-display" || arg == "--display") displayNamed = true;
   }
   if (platform.empty()) {
 #if defined(Q_OS_WIN) || defined(Q_OS_DARWIN) || defined(Q_OS_ANDROID) || defined(Q_OS_WASM)
@@ -53,6 +55,7 @@ bool DisplayMissing(int argc, char** argv) {
     const std::size_t end = platform.find(';');
     const std::string_view name = platform.substr(0, end);
     if (!name.starts_with("xcb") && !name.starts_with("wayland")) return false;
+    if (name.starts_with("xcb") && displayNamed) return false;
     platform = end == std::string_view::npos ? std::string_view() : platform.substr(end + 1);
   }
   const auto set = [](const char* name) {

@@ -27,7 +27,8 @@ void ShowErrorBox(const QString& message);
 QWidget* ErrorBoxOwner(QWidget* active, const QWindow* before, const QWidgetList& windows);
 
 // True when the platform Qt is to load shows windows on an X11 or Wayland
-// display and the environment names none (DISPLAY, WAYLAND_DISPLAY). The
+// display and the environment names none (DISPLAY, WAYLAND_DISPLAY), nor,
+// for X11, the command line (-display). The
 // platform is the one given by -platform, else by QT_QPA_PLATFORM, else the
 // build's default: X11 or Wayland on Linux and the BSDs, neither on
 // Windows, macOS or Android.

@@ -178,6 +178,12 @@ class ShellTest : public QObject {
     QTest::newRow("--platform over the variable")
         << QStringList{"--platform", "xcb"} << "offscreen" << "" << "" << true;
     QTest::newRow("-platform without a name") << QStringList{"-platform"} << "offscreen" << "" << "" << false;
+    // X11's own option names the display as DISPLAY does; Wayland has none.
+    QTest::newRow("-display") << QStringList{"-display", ":1"} << "" << "" << "" << false;
+    QTest::newRow("--display, xcb named") << QStringList{"--display", ":1"} << "xcb" << "" << "" << false;
+    QTest::newRow("-display, xcb in the list") << QStringList{"-display", ":1"} << "wayland;xcb" << "" << "" << false;
+    QTest::newRow("-display, wayland only") << QStringList{"-display", ":1"} << "wayland" << "" << "" << true;
+    QTest::newRow("-display without a name") << QStringList{"-display"} << "xcb" << "" << "" << true;
   }
   void displayMissing() {
     QFETCH(QStringList, arguments);
