@@ -12,9 +12,15 @@
 int main(int argc, char** argv) {
   if (HasOption(argc, argv, "--worksheet")) {
     // No window is shown, so no display is needed: Qt draws offscreen
-    // unless the command line or the environment names a platform.
+    // unless the command line or the environment names a platform it can
+    // have. A session over ssh may well name one with no display to go to.
 #ifndef Q_OS_WIN
-    if (!HasOption(argc, argv, "-platform") && !HasOption(argc, argv, "--platform") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool asked = HasOption(argc, argv, "-platform") || HasOption(argc, argv, "--platform");
+    if (asked && DisplayMissing(argc, argv)) {
+      std::fputs("gravity: -platform names a platform that needs a display, and there is none\n", stderr);
+      return 1;
+    }
+    if (!asked && (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || DisplayMissing(argc, argv)))
       qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     Application application(argc, argv);

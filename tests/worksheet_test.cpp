@@ -17,14 +17,15 @@ struct Run {
 };
 
 // The program with `arguments`, the regional settings of `locale` and no
-// display, in the working folder `folder` when given; run by `wrapper`'s
-// command line where one is given.
+// display, in the working folder `folder` when given; `platform`, when
+// given, in QT_QPA_PLATFORM; run by `wrapper`'s command line where one is given.
 Run Gravity(const QStringList& arguments, const QString& locale, const QString& folder = {},
-            const QStringList& wrapper = {}) {
+            const QString& platform = {}, const QStringList& wrapper = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     env.remove(QString::fromLatin1(name));
   env.insert(QStringLiteral("LC_ALL"), locale);
+  if (!platform.isEmpty()) env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
   QProcess child;
   child.setProcessEnvironment(env);
   if (!folder.isEmpty()) child.setWorkingDirectory(folder);
@@ -112,6 +113,32 @@ class WorksheetTest : public QObject {
       QVERIFY2((Pixels(page, colour) > 50) == coloured, qPrintable(colour.name()));
   }
 
+  // No display is needed, whichever platform the environment names, as in a
+  // session over ssh; one the command line names is the user's own choice.
+  void withoutADisplay_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("X11 named") << "xcb" << QStringList{} << 0;
+    QTest::newRow("Wayland named") << "wayland" << QStringList{} << 0;
+    QTest::newRow("a fallback list") << "wayland;xcb" << QStringList{} << 0;
+    QTest::newRow("offscreen named") << "offscreen" << QStringList{} << 0;
+    QTest::newRow("X11 on the command line") << "" << QStringList{"-platform", "xcb"} << 1;
+  }
+  void withoutADisplay() {
+    QFETCH(QString, platform);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QTemporaryDir folder;
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("sheet.pdf"));
+    const Run run = Gravity(QStringList{"--worksheet", pdf} + options, "uk_UA.UTF-8", {}, platform);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + ": " + run.errors));
+    QCOMPARE(QFile::exists(pdf), exitCode == 0);
+    if (exitCode)
+      QVERIFY2(run.errors.startsWith(QStringLiteral("gravity: -platform names a platform that needs a display")),
+               qPrintable(run.errors));
+  }
+
   // What cannot be written, or is not asked for whole, says why, fails the
   // command and leaves no file: a forgotten value is not the next option. A
   // write refused midway fails it too, and leaves what was written.
@@ -155,7 +182,7 @@ class WorksheetTest : public QObject {
         QSKIP("strace is not installed, or may not trace here");
       wrapper.first() = tool;
     }
-    const Run run = Gravity(arguments, "uk_UA.UTF-8", folder.path(), wrapper);
+    const Run run = Gravity(arguments, "uk_UA.UTF-8", folder.path(), {}, wrapper);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(words), qPrintable(run.errors));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), left);
