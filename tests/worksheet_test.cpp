@@ -80,7 +80,14 @@ class WorksheetTest : public QObject {
                               << QStringList{"98,1", "9,81", "Введіть масу: 10", "Ключ для вчителя", "Колір клітинки"} << false;
     QTest::newRow("a failed input keeps its row") << QStringList{"--mass", "abc"} << "uk_UA.UTF-8"
                                                   << always + QStringList{"Помилка: 'abc' is not a valid floating point value"}
-                                                  << QStringList{} << true;
+                                                  << QStringList{"m = abc"} << true;
+    // The task names the mass the run read, or none: homework for a mass the key never used could not match it.
+    QTest::newRow("homework, a mass the lesson rejects") << QStringList{"--mass", "2.5", "--blank"} << "uk_UA.UTF-8"
+                                                         << always + QStringList{"Домашнє завдання"}
+                                                         << QStringList{"m = 2.5", "m ="} << false;
+    QTest::newRow("key, more decimals than the cell shows") << QStringList{"--mass", "1,23456"} << "uk_UA.UTF-8"
+                                                            << always + QStringList{"m = 1,23456", "1,235", "12,11103"}
+                                                            << QStringList{"m = 1,235"} << true;
     QTest::newRow("the product overflows") << QStringList{"--mass", "1,7976931348623157E308"} << "uk_UA.UTF-8"
                                            << always + QStringList{"1,79769313486232E308", "Помилка: Floating point overflow"}
                                            << QStringList{} << true;

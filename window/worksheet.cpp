@@ -182,7 +182,10 @@ int WorksheetFromCommandLine(const QStringList& arguments) {
   }
   const QString mass = given.isNull() ? QStringLiteral("10") : given;
   const bool blank = arguments.indexOf(QStringLiteral("--blank")) >= 1;
-  const QString error = WriteWorksheet(file, WholeRun(mass.toStdString()), mass, blank);
+  // Named as the run read it: a text the input step rejects names no mass,
+  // or the homework would ask for one the key never used.
+  const Lesson run = WholeRun(mass.toStdString());
+  const QString error = WriteWorksheet(file, run, MassOfTheRun(run), blank);
   if (!error.isEmpty()) {
     std::fprintf(stderr, "gravity: %s\n", error.toLocal8Bit().constData());
     return 1;
