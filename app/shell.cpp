@@ -142,15 +142,6 @@ bool HasOption(int argc, char** argv, std::string_view name) {
   return false;
 }
 
-namespace {
-// The last window active that is no dialog: the one a modal dialog opened
-// over, while it is open and right after it has closed.
-QPointer<QWindow>& LastActive() {
-  static QPointer<QWindow> window;
-  return window;
-}
-}  // namespace
-
 QWidget* ErrorBoxOwner(QWidget* active, const QWindow* before, const QWidgetList& windows) {
   if (active) return active;
   QWidget* main = nullptr;
@@ -167,7 +158,7 @@ void ShowErrorBox(const QString& message) {
   // Right after another modal closes no window may be active yet; the box
   // then belongs to the window that was active before that modal opened.
   const QPointer<QWidget> active =
-      ErrorBoxOwner(QApplication::activeWindow(), LastActive(), QApplication::topLevelWidgets());
+      ErrorBoxOwner(QApplication::activeWindow(), LastActiveWindow(), QApplication::topLevelWidgets());
   const QPointer<QWidget> focus = active ? active->focusWidget() : nullptr;
 
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), WithFinalPeriod(message),
@@ -197,9 +188,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   FollowRegionalChanges();
   RegisterFontSubstitutes();
   SetErrorReporter(ShowErrorBox);
-  connect(this, &QGuiApplication::focusWindowChanged, this, [](QWindow* window) {
-    if (window && window->type() == Qt::Window) LastActive() = window;
-  });
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

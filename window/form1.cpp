@@ -143,6 +143,20 @@ class InterimApplicationFont {
   bool interim_ = false;
 };
 
+QPointer<QWindow>& LastActive() {
+  static QPointer<QWindow> window;
+  return window;
+}
+
+void FollowActiveWindow() {
+  static QPointer<QCoreApplication> following;
+  if (following == QCoreApplication::instance()) return;
+  following = QCoreApplication::instance();
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* window) {
+    if (window && window->type() == Qt::Window) LastActive() = window;
+  });
+}
+
 template <class Control, class Signal>
 void Handle(TForm1* form, Control* control, Signal signal, void (TForm1::*handler)(QObject*)) {
   QObject::connect(control, signal, form, [form, control, handler] {
@@ -176,6 +190,7 @@ TForm1::TForm1(QWidget* parent)
   Handle(this, ui->SpeedButton2, &QAbstractButton::clicked, &TForm1::SpeedButton2Click);
   Handle(this, ui->SpeedButton3, &QAbstractButton::clicked, &TForm1::SpeedButton3Click);
   QApplication::instance()->installEventFilter(this);
+  FollowActiveWindow();
 
   // Each button names its keys, as the keys' table has them.
   ui->SpeedButton1->setToolTip(Q("Почати: " + KeyNames(Command::Start)));
@@ -331,7 +346,8 @@ void TForm1::Announce(Command press, const LessonState& before, const std::strin
 Announcer* TForm1::Speaker() const {
   // The table's window speaks for the lesson while it has the focus, and
   // right after a dialog opened over it, before it is active again.
-  return trace_ && trace_->isVisible() && traceActiveLast_ ? trace_->announcer() : announcer_;
+  return trace_ && trace_->isVisible() && LastActiveWindow() == trace_->windowHandle() ? trace_->announcer()
+                                                                                     : announcer_;
 }
 
 void TForm1::Say(const std::string& words) {
@@ -618,8 +634,6 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::WindowActivate && (watched == this || (trace_ && watched == trace_)))
-    traceActiveLast_ = watched == trace_;
   if (type == QEvent::MouseButtonRelease) {
     // A line of the listing, clicked while predict mode asks for one.
     if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)
@@ -653,3 +667,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   event->accept();
   return true;
 }
+
+QWindow* LastActiveWindow() { return LastActive(); }

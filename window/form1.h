@@ -20,6 +20,7 @@ class QMouseEvent;
 class AnswerPanel;
 class TraceTable;
 class CaptionStrip;
+class QWindow;
 
 namespace Ui {
 class TForm1;
@@ -115,10 +116,14 @@ class TForm1 : public QWidget {
   AnswerPanel* answers_ = nullptr;   // made with it
   QSize content_;                    // the window's size without the strip
   bool activated_ = false;
-  bool traceActiveLast_ = false;  // of this window and the table's, the table was active last
   std::optional<QPoint> placedAt_;  // where the frame was put when first shown
   LessonState shown_;  // what the controls show; at first the start-up lesson of form1.ui
 };
+
+// The last window active that is no dialog: the one a modal dialog opened
+// over, while it is open and right after it has closed, when no window is
+// active yet. Followed from the first TForm1 of the application on.
+QWindow* LastActiveWindow();
 
 // The top left corner for `frame`, moved as little as needed to put all of it
 // within `area`; where it is larger than the area, its top left corner shows
