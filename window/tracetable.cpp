@@ -234,7 +234,6 @@ void TraceTable::SaveWorksheet() {
       this, QStringLiteral("Зберегти робочий аркуш"),
       blank ? QStringLiteral("домашнє-завдання.pdf") : QStringLiteral("робочий-аркуш.pdf"), QStringLiteral("PDF (*.pdf)"));
   if (file.isEmpty()) return;
-  // The task names the mass once the run has read it.
-  const QString error = WriteWorksheet(file, TheLesson, MassOfTheRun(TheLesson), blank);
+  const QString error = WriteWorksheet(file, TheLesson, blank);
   if (!error.isEmpty()) throw std::runtime_error(error.toStdString());  // the error box says it
 }

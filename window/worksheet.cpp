@@ -49,9 +49,7 @@ QString OptionValue(const QStringList& arguments, const QString& name) {
   if (at < 1 || at + 1 >= arguments.size() || arguments[at + 1].startsWith(QStringLiteral("--"))) return {};
   return arguments[at + 1];
 }
-}  // namespace
 
-namespace {
 // Whether the text reads as the value, as the input step reads a mass.
 bool ReadsAs(const QString& text, double value) {
   try {
@@ -143,7 +141,7 @@ QString WorksheetHtml(const Lesson& run, const LessonTexts& texts, const QString
   return html;
 }
 
-QString WriteWorksheet(const QString& file, const Lesson& run, const QString& mass, bool blank) {
+QString WriteWorksheet(const QString& file, const Lesson& run, bool blank) {
   QFile out(file);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
     return QStringLiteral("Не вдалося записати файл %1: %2").arg(file, out.errorString());
@@ -159,7 +157,7 @@ QString WriteWorksheet(const QString& file, const Lesson& run, const QString& ma
   page.setDefaultFont(font);
   page.setDefaultStyleSheet(QStringLiteral("pre, code { font-family: '%1'; } table { font-size: 10pt; }")
                                 .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
-  page.setHtml(WorksheetHtml(run, TextsOfTheLesson(), mass, blank));
+  page.setHtml(WorksheetHtml(run, TextsOfTheLesson(), MassOfTheRun(run), blank));
   page.print(&writer);
   // A write that failed is forgotten by a close() whose flush succeeds, the file short of what failed.
   QString failed = out.error() != QFileDevice::NoError ? out.errorString() : QString();
@@ -182,10 +180,9 @@ int WorksheetFromCommandLine(const QStringList& arguments) {
   }
   const QString mass = given.isNull() ? QStringLiteral("10") : given;
   const bool blank = arguments.indexOf(QStringLiteral("--blank")) >= 1;
-  // Named as the run read it: a text the input step rejects names no mass,
-  // or the homework would ask for one the key never used.
-  const Lesson run = WholeRun(mass.toStdString());
-  const QString error = WriteWorksheet(file, run, MassOfTheRun(run), blank);
+  // The task names the mass as the run read it (a text the input step rejects
+  // names none), or the homework would ask for one the key never used.
+  const QString error = WriteWorksheet(file, WholeRun(mass.toStdString()), blank);
   if (!error.isEmpty()) {
     std::fprintf(stderr, "gravity: %s\n", error.toLocal8Bit().constData());
     return 1;

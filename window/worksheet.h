@@ -27,9 +27,9 @@ QString WorksheetHtml(const Lesson& run, const LessonTexts& texts, const QString
 // writes it; none until the run has read one.
 QString MassOfTheRun(const Lesson& lesson);
 
-// Writes the page to `file` as a PDF. Returns the error's words, empty when
-// it is written.
-QString WriteWorksheet(const QString& file, const Lesson& run, const QString& mass, bool blank);
+// Writes the page to `file` as a PDF, its task naming MassOfTheRun. Returns
+// the error's words, empty when it is written.
+QString WriteWorksheet(const QString& file, const Lesson& run, bool blank);
 
 // The command line's worksheet: `gravity --worksheet FILE.pdf [--mass TEXT]
 // [--blank]`, a whole run for the mass (10 unless given), from the
